@@ -1,0 +1,51 @@
+// What the forms model asks of the machine it runs on. Two backends implement it: the
+// headless one for tests (the test owns the clock, nothing is drawn) and the Qt one for
+// the program (real windows and widgets).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/design.h"
+
+namespace panyon {
+
+class Window;
+class Timer;
+
+struct TextSize {
+    float width;   // twips
+    float height;  // twips
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Milliseconds since the system started, 32-bit, wrapping.
+    virtual std::uint32_t clockMs() = 0;
+    virtual void beep() = 0;
+    // A modal message box with one OK button and no icon; returns when it is dismissed.
+    virtual void messageBox(std::string_view text, std::string_view title) = 0;
+    // Ends the program with this exit status once the current event has returned.
+    virtual void quit(int status) = 0;
+
+    // A window has been loaded and is to be shown; its controls stand as Load left them.
+    virtual void windowOpened(Window& window) = 0;
+    // A window has been closed; its controls are about to be destroyed.
+    virtual void windowClosed(Window& window) = 0;
+    // Showing an open window brings it to the front.
+    virtual void windowRaised(Window& window) = 0;
+    // After each event: the window's controls or caption changed and it must be redrawn.
+    virtual void windowChanged(Window& window) = 0;
+
+    // A timer was built, destroyed, enabled, disabled or given another interval.
+    virtual void timerChanged(Timer& timer) = 0;
+    // A run-time error is being reported: no timer may fire any more.
+    virtual void haltTimers() = 0;
+
+    // Size of a caption in a font, for labels that size themselves to their text.
+    virtual TextSize measureText(const Font& font, std::string_view text) = 0;
+};
+
+}  // namespace panyon

@@ -1,0 +1,77 @@
+// The headless backend: deterministic, draws nothing. The test owns the clock and moves it
+// on with advance(), which delivers every timer event the toolkit would deliver on the
+// way; message boxes, beeps and the end of the program are recorded for the test to see.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace panyon {
+
+class Toolkit;
+
+class HeadlessBackend : public Backend {
+public:
+    struct MessageBox {
+        std::string text;
+        std::string title;
+    };
+
+    // The toolkit whose timers advance() delivers.
+    void attach(Toolkit& toolkit) { toolkit_ = &toolkit; }
+
+    void setClock(std::uint32_t ms) { now_ = ms; }
+    std::uint32_t clock() const { return static_cast<std::uint32_t>(now_); }
+    // Moves the clock on by ms milliseconds, firing due timers in time order.
+    void advance(std::uint64_t ms);
+    // Moves the clock on to the next timer event and delivers it; false when no timer runs.
+    bool advanceToNextTimer();
+
+    int beeps() const { return beeps_; }
+    const std::vector<MessageBox>& messageBoxes() const { return messageBoxes_; }
+    bool quitCalled() const { return quitCalled_; }
+    int quitStatus() const { return quitStatus_; }
+    int activeTimers() const { return static_cast<int>(timers_.size()); }
+    // Called when a message box is shown, before it is dismissed.
+    std::function<void(const MessageBox&)> onMessageBox;
+    std::function<void()> onBeep;
+
+    // Backend
+    std::uint32_t clockMs() override { return clock(); }
+    void beep() override;
+    void messageBox(std::string_view text, std::string_view title) override;
+    void quit(int status) override;
+    void windowOpened(Window&) override {}
+    void windowClosed(Window&) override {}
+    void windowRaised(Window&) override { ++raises_; }
+    void windowChanged(Window&) override {}
+    void timerChanged(Timer& timer) override;
+    void haltTimers() override { timers_.clear(); }
+    TextSize measureText(const Font& font, std::string_view text) override;
+
+    int raises() const { return raises_; }
+
+private:
+    struct Scheduled {
+        Timer* timer;
+        std::uint64_t due;
+        std::uint64_t order;
+    };
+    Scheduled* nextDue();
+
+    Toolkit* toolkit_ = nullptr;
+    std::uint64_t now_ = 0;  // the clock as a 64-bit count; clockMs() gives its low 32 bits
+    std::vector<Scheduled> timers_;
+    std::uint64_t nextOrder_ = 0;
+    int beeps_ = 0;
+    int raises_ = 0;
+    std::vector<MessageBox> messageBoxes_;
+    bool quitCalled_ = false;
+    int quitStatus_ = 0;
+};
+
+}  // namespace panyon

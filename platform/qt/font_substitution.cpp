@@ -1,0 +1,63 @@
+#include "platform/qt/font_substitution.h"
+
+#include <QFontDatabase>
+#include <cmath>
+
+namespace panyon::qt {
+
+namespace {
+
+constexpr double kDefaultUiPoints = 9.0;
+
+// Any installed family that can write Japanese, used when none of the named ones is there.
+QString anyJapaneseFamily()
+{
+    static const QString family = [] {
+        const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
+        return families.isEmpty() ? QString() : families.front();
+    }();
+    return family;
+}
+
+}  // namespace
+
+QStringList substituteFamilies(std::string_view designName)
+{
+    QStringList families;
+    if (designName == "ＭＳ ゴシック") {
+        families << "IPAGothic" << "IPAPGothic";
+    } else if (designName == "ＤＨＰ行書体") {
+        families << "KouzanBrushFontGyousyo" << "KouzanBrushFont" << "IPAPGothic";
+    } else {
+        // "ＭＳ Ｐゴシック" and the default user-interface font.
+        families << "IPAPGothic" << "IPAGothic";
+    }
+    const QString fallback = anyJapaneseFamily();
+    if (!fallback.isEmpty() && !families.contains(fallback)) families << fallback;
+    return families;
+}
+
+int pixelsForPoints(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+
+QFont qtFont(const Font& font)
+{
+    if (font.isDefault()) return defaultUiFont();
+    QFont result;
+    result.setFamilies(substituteFamilies(font.name));
+    result.setPixelSize(pixelsForPoints(font.points));
+    result.setWeight(font.bold ? QFont::Bold : QFont::Normal);
+    result.setItalic(font.italic);
+    result.setUnderline(font.underline);
+    result.setStyleStrategy(QFont::PreferAntialias);
+    return result;
+}
+
+QFont defaultUiFont()
+{
+    QFont result;
+    result.setFamilies(substituteFamilies(""));
+    result.setPixelSize(pixelsForPoints(kDefaultUiPoints));
+    return result;
+}
+
+}  // namespace panyon::qt

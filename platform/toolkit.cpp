@@ -1,0 +1,331 @@
+#include "platform/toolkit.h"
+
+#include <algorithm>
+
+#include "platform/window.h"
+
+namespace panyon {
+
+namespace {
+
+enum MouseKind { kDown, kMove, kUp };
+
+bool contains(const Control& control, float x, float y)
+{
+    return x >= control.left() && x < control.left() + control.width() && y >= control.top() &&
+           y < control.top() + control.height();
+}
+
+// The control's top-left corner in its window's client coordinates.
+void originOf(const Control& control, float& x, float& y)
+{
+    x = control.left();
+    y = control.top();
+    if (const Frame* frame = control.container()) {
+        x += frame->left();
+        y += frame->top();
+    }
+}
+
+}  // namespace
+
+Toolkit::Toolkit(Backend& backend, std::string programTitle)
+    : backend_(backend), programTitle_(std::move(programTitle))
+{
+}
+
+Toolkit::~Toolkit() = default;
+
+// --- Window lifecycle ---------------------------------------------------------------
+
+void Toolkit::show(Window& window)
+{
+    if (ended_) return;
+    if (window.isOpen()) {
+        backend_.windowRaised(window);
+        return;
+    }
+    window.build();
+    window.open_ = true;
+    openWindows_.push_back(&window);
+    for (const auto& control : window.controls()) {
+        if (auto* timer = dynamic_cast<Timer*>(control.get())) backend_.timerChanged(*timer);
+    }
+    window.Form_Load();
+    if (!window.isOpen()) return;
+    window.focusFirst();
+    backend_.windowOpened(window);
+}
+
+void Toolkit::unload(Window& window)
+{
+    if (!window.isOpen()) return;
+    window.open_ = false;
+    openWindows_.erase(std::remove(openWindows_.begin(), openWindows_.end(), &window), openWindows_.end());
+    if (capture_.window == &window) capture_ = {};
+    std::vector<std::unique_ptr<Control>> controls = window.takeControls();
+    for (const auto& control : controls) {
+        if (auto* timer = dynamic_cast<Timer*>(control.get())) backend_.timerChanged(*timer);
+    }
+    backend_.windowClosed(window);
+    closed_.push_back({&window, std::move(controls)});
+    if (depth_ == 0) flushClosed();
+}
+
+void Toolkit::flushClosed()
+{
+    std::vector<Closed> closed = std::move(closed_);
+    closed_.clear();
+    for (Closed& entry : closed) {
+        // A window shown again in the same event is bound to its new controls already.
+        if (!entry.window->isOpen()) entry.window->unbind();
+        entry.controls.clear();
+    }
+}
+
+// --- Services -------------------------------------------------------------------------
+
+float Toolkit::rnd() { return random_.next(); }
+
+void Toolkit::randomize() { random_.reseed(backend_.clockMs()); }
+
+void Toolkit::msgBox(std::string_view text, std::string_view title) { backend_.messageBox(text, title); }
+
+void Toolkit::end()
+{
+    endProgram(0);
+    throw ProgramEnd{};
+}
+
+void Toolkit::endProgram(int status)
+{
+    if (ended_) return;
+    ended_ = true;
+    exitStatus_ = status;
+    while (!openWindows_.empty()) unload(*openWindows_.back());
+    backend_.quit(status);
+}
+
+Picture Toolkit::picture(const char* resource)
+{
+    auto found = pictures_.find(resource);
+    if (found != pictures_.end()) return found->second;
+    Picture picture = std::make_shared<const PictureData>(PictureData{resource});
+    pictures_.emplace(resource, picture);
+    return picture;
+}
+
+// --- Dispatch ---------------------------------------------------------------------------
+
+void Toolkit::fail(const RunTimeError& error)
+{
+    halted_ = true;
+    backend_.haltTimers();
+    const std::string text = "実行時エラー '" + std::to_string(error.number()) + "':\n\n" + error.text();
+    backend_.messageBox(text, programTitle_);
+    endProgram(1);
+}
+
+void Toolkit::afterEvent()
+{
+    flushClosed();
+    if (ended_) return;
+    if (openWindows_.empty()) {
+        // Closing the last open window ends the program.
+        endProgram(0);
+        flushClosed();
+        return;
+    }
+    for (Window* window : openWindows_) {
+        if (!window->touched()) continue;
+        window->clearTouched();
+        backend_.windowChanged(*window);
+    }
+}
+
+void Toolkit::controlTouched(Control& control)
+{
+    if (control.detached()) {
+        ++detachedTouches_;
+        return;
+    }
+    control.window().markTouched();
+}
+
+// --- Input --------------------------------------------------------------------------------
+
+Toolkit::Hit Toolkit::hitTest(Window& window, float x, float y) const
+{
+    for (Control* child : window.childWindows()) {
+        if (!child->visible() || !contains(*child, x, y)) continue;
+        const float localX = x - child->left();
+        const float localY = y - child->top();
+        if (auto* frame = dynamic_cast<Frame*>(child)) {
+            // The frame clips its children: only the part inside it can be hit.
+            for (Control* inner : frame->children()) {
+                if (inner->visible() && inner->takesMouse() && contains(*inner, localX, localY)) {
+                    return {inner, localX - inner->left(), localY - inner->top()};
+                }
+            }
+        }
+        return {child, localX, localY};
+    }
+    for (Control* control : window.drawnStack()) {
+        if (control->visible() && control->takesMouse() && contains(*control, x, y)) {
+            return {control, x - control->left(), y - control->top()};
+        }
+    }
+    return {nullptr, x, y};
+}
+
+void Toolkit::deliverMouse(Window& window, Control* receiver, int kind, const MouseEventArgs& args)
+{
+    if (receiver == nullptr) {
+        if (kind == kDown) window.Form_MouseDown(args);
+        return;
+    }
+    const auto& handler = kind == kDown ? receiver->MouseDown : kind == kMove ? receiver->MouseMove : receiver->MouseUp;
+    if (handler) handler(args);
+}
+
+void Toolkit::mouseDown(Window& window, std::int16_t button, std::int16_t shift, float x, float y)
+{
+    dispatch([&] {
+        if (!window.isOpen()) return;
+        Control* receiver = nullptr;
+        MouseEventArgs args{button, shift, x, y};
+        if (capture_.window == &window && capture_.buttons != 0) {
+            receiver = capture_.receiver;
+            if (receiver != nullptr) {
+                float originX = 0, originY = 0;
+                originOf(*receiver, originX, originY);
+                args.x = x - originX;
+                args.y = y - originY;
+            }
+        } else {
+            const Hit hit = hitTest(window, x, y);
+            receiver = hit.receiver;
+            args.x = hit.x;
+            args.y = hit.y;
+            capture_ = {&window, receiver, 0, nullptr};
+        }
+        capture_.buttons = static_cast<std::int16_t>(capture_.buttons | button);
+        if (auto* pressed = dynamic_cast<CommandButton*>(receiver); pressed != nullptr && button == kLeftButton) {
+            capture_.pressedButton = pressed;
+            window.setFocus(pressed);
+        }
+        deliverMouse(window, receiver, kDown, args);
+    });
+}
+
+void Toolkit::mouseMove(Window& window, std::int16_t buttons, std::int16_t shift, float x, float y)
+{
+    dispatch([&] {
+        if (!window.isOpen()) return;
+        MouseEventArgs args{buttons, shift, x, y};
+        Control* receiver = nullptr;
+        if (capture_.window == &window && capture_.buttons != 0) {
+            receiver = capture_.receiver;
+            if (receiver != nullptr) {
+                float originX = 0, originY = 0;
+                originOf(*receiver, originX, originY);
+                args.x = x - originX;
+                args.y = y - originY;
+            }
+        } else {
+            const Hit hit = hitTest(window, x, y);
+            receiver = hit.receiver;
+            args.x = hit.x;
+            args.y = hit.y;
+        }
+        deliverMouse(window, receiver, kMove, args);
+    });
+}
+
+void Toolkit::mouseUp(Window& window, std::int16_t button, std::int16_t shift, float x, float y)
+{
+    dispatch([&] {
+        if (!window.isOpen()) return;
+        MouseEventArgs args{button, shift, x, y};
+        Control* receiver = nullptr;
+        CommandButton* pressed = nullptr;
+        if (capture_.window == &window && capture_.buttons != 0) {
+            receiver = capture_.receiver;
+            if (receiver != nullptr) {
+                float originX = 0, originY = 0;
+                originOf(*receiver, originX, originY);
+                args.x = x - originX;
+                args.y = y - originY;
+            }
+            capture_.buttons = static_cast<std::int16_t>(capture_.buttons & ~button);
+            if (button == kLeftButton) {
+                pressed = capture_.pressedButton;
+                capture_.pressedButton = nullptr;
+            }
+            if (capture_.buttons == 0) capture_ = {};
+        } else {
+            const Hit hit = hitTest(window, x, y);
+            receiver = hit.receiver;
+            args.x = hit.x;
+            args.y = hit.y;
+        }
+        deliverMouse(window, receiver, kUp, args);
+        // A button is clicked when the press and the release both land on it.
+        if (pressed != nullptr && window.isOpen() && !pressed->detached() && hitTest(window, x, y).receiver == pressed &&
+            pressed->Click) {
+            pressed->Click();
+        }
+    });
+}
+
+void Toolkit::keyDown(Window& window, std::int16_t keyCode, std::int16_t shift)
+{
+    dispatch([&] {
+        if (!window.isOpen()) return;
+        std::int16_t code = keyCode;
+        if (window.design().keyPreview) {
+            window.Form_KeyDown(code, shift);
+            if (!window.isOpen() || code == 0) return;
+        }
+        constexpr std::int16_t kTab = 9, kEnter = 13, kSpace = 32;
+        if (code == kTab) {
+            window.moveFocus((shift & 1) == 0);
+            return;
+        }
+        if (auto* button = dynamic_cast<CommandButton*>(window.focused());
+            button != nullptr && (code == kEnter || code == kSpace) && button->Click) {
+            button->Click();
+        }
+    });
+}
+
+void Toolkit::click(CommandButton& button)
+{
+    dispatch([&] {
+        if (button.detached() || !button.window().isOpen()) return;
+        if (button.Click) button.Click();
+    });
+}
+
+void Toolkit::closeRequested(Window& window)
+{
+    dispatch([&] {
+        if (window.isOpen() && window.design().closeBox) unload(window);
+    });
+}
+
+void Toolkit::timerFired(Timer& timer)
+{
+    dispatch([&] {
+        if (!timer.active()) return;
+        if (timer.TimerEvent) timer.TimerEvent();
+    });
+}
+
+void Toolkit::focusChanged(Window& window, Control* control)
+{
+    if (!window.isOpen() || (control != nullptr && (control->detached() || &control->window() != &window))) return;
+    window.focused_ = control;
+}
+
+}  // namespace panyon

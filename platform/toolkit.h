@@ -1,0 +1,160 @@
+// The forms toolkit: window lifecycle, event routing and dispatch, and the program's
+// services (clock, random generator, beep, message box, end).
+//
+// Every event enters the model through one of the input functions below. Each runs its
+// handler inside dispatch(): a run-time error is caught there, reported in the error
+// message box and ends the program; controls of windows closed by the handler are
+// destroyed only after it has returned; the program ends when the event leaves no window
+// open; and the windows the handler touched are handed to the backend to repaint.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/controls.h"
+#include "platform/picture.h"
+#include "platform/random_generator.h"
+#include "platform/run_time_error.h"
+
+namespace panyon {
+
+class Window;
+
+// Unwinds the running handler when the program ends (End).
+struct ProgramEnd {};
+
+class Toolkit {
+public:
+    Toolkit(Backend& backend, std::string programTitle);
+    Toolkit(const Toolkit&) = delete;
+    Toolkit& operator=(const Toolkit&) = delete;
+    ~Toolkit();
+
+    // --- Window lifecycle -------------------------------------------------------------
+    // Show: loads the window if it is not open (builds its controls, runs Form_Load) and
+    // makes it visible; an open window is only brought to the front.
+    void show(Window& window);
+    // Unload: closes the window; its controls are destroyed once the running handler
+    // returns and its timers stop at once. The window's own variables keep their values.
+    void unload(Window& window);
+    // The open windows, oldest first.
+    const std::vector<Window*>& openWindows() const { return openWindows_; }
+
+    // --- Services ---------------------------------------------------------------------
+    std::uint32_t timeGetTime() { return backend_.clockMs(); }
+    float rnd();
+    // Reseeds the random generator from the clock.
+    void randomize();
+    RandomGenerator& random() { return random_; }
+    void beep() { backend_.beep(); }
+    // Modal message box with one OK button and no icon.
+    void msgBox(std::string_view text, std::string_view title);
+    // End: closes every window without running a handler and stops the program at once.
+    [[noreturn]] void end();
+    Picture picture(const char* resource);
+    TextSize measureText(const Font& font, std::string_view text) { return backend_.measureText(font, text); }
+
+    bool ended() const { return ended_; }
+    int exitStatus() const { return exitStatus_; }
+    const std::string& programTitle() const { return programTitle_; }
+
+    // --- Input, from the backend -------------------------------------------------------
+    // Mouse events at a point of the window's client area, in twips. They are routed to
+    // the topmost child window under the point, else to the topmost visible picture or
+    // label, else to the window; a press holds the mouse for its receiver until every
+    // button is released.
+    void mouseDown(Window& window, std::int16_t button, std::int16_t shift, float x, float y);
+    void mouseMove(Window& window, std::int16_t buttons, std::int16_t shift, float x, float y);
+    void mouseUp(Window& window, std::int16_t button, std::int16_t shift, float x, float y);
+    // A key press with its virtual-key code: to the window first when key preview is on,
+    // then to the focused control (Space or Enter press a focused button, Tab moves on).
+    void keyDown(Window& window, std::int16_t keyCode, std::int16_t shift);
+    // A button was clicked (by a real widget, or by a test).
+    void click(CommandButton& button);
+    // The window manager asks to close a window: only windows with a close box close.
+    void closeRequested(Window& window);
+    void timerFired(Timer& timer);
+    // The keyboard focus moved to a control (by the user, in a real widget).
+    void focusChanged(Window& window, Control* control);
+
+    // Runs a handler at the event boundary (see the file comment).
+    template <typename Handler>
+    void dispatch(Handler&& handler)
+    {
+        if (ended_ || halted_) return;
+        EventScope scope(*this);
+        try {
+            handler();
+        } catch (const RunTimeError& error) {
+            fail(error);
+        } catch (const ProgramEnd&) {
+        }
+    }
+
+    // --- Bookkeeping used by the model ---------------------------------------------------
+    void controlTouched(Control& control);
+    void timerChanged(Timer& timer) { backend_.timerChanged(timer); }
+    // How often a control of a closed window was changed (a fault if ever above 0).
+    std::uint64_t detachedTouches() const { return detachedTouches_; }
+    // The control that holds the mouse after a press, or nullptr (also when the window holds it).
+    const Control* mouseHolder() const { return capture_.receiver; }
+
+private:
+    // Counts nested events; the outermost one finishes the event when it leaves, also
+    // when something other than a run-time error unwinds the handler.
+    class EventScope {
+    public:
+        explicit EventScope(Toolkit& toolkit) : toolkit_(toolkit) { ++toolkit_.depth_; }
+        EventScope(const EventScope&) = delete;
+        EventScope& operator=(const EventScope&) = delete;
+        ~EventScope()
+        {
+            if (--toolkit_.depth_ == 0) toolkit_.afterEvent();
+        }
+
+    private:
+        Toolkit& toolkit_;
+    };
+
+    struct Capture {
+        Window* window = nullptr;
+        Control* receiver = nullptr;  // nullptr: the window itself
+        std::int16_t buttons = 0;
+        CommandButton* pressedButton = nullptr;
+    };
+    struct Hit {
+        Control* receiver;  // nullptr: the window
+        float x;
+        float y;
+    };
+    Hit hitTest(Window& window, float x, float y) const;
+    void deliverMouse(Window& window, Control* receiver, int kind, const MouseEventArgs& args);
+    void fail(const RunTimeError& error);
+    void afterEvent();
+    void flushClosed();
+    void endProgram(int status);
+
+    Backend& backend_;
+    std::string programTitle_;
+    RandomGenerator random_;
+    std::vector<Window*> openWindows_;
+    struct Closed {
+        Window* window;
+        std::vector<std::unique_ptr<Control>> controls;
+    };
+    std::vector<Closed> closed_;
+    std::map<std::string, Picture, std::less<>> pictures_;
+    Capture capture_;
+    int depth_ = 0;
+    bool ended_ = false;
+    bool halted_ = false;
+    int exitStatus_ = 0;
+    std::uint64_t detachedTouches_ = 0;
+};
+
+}  // namespace panyon

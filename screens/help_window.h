@@ -1,0 +1,23 @@
+// Form6, the help window: the help document in a rich-text box and a button that closes
+// it. It opens beside the battle and lives on its own.
+#pragma once
+
+#include "platform/window.h"
+
+namespace panyon {
+
+class Form6 : public Window {
+public:
+    explicit Form6(Toolkit& toolkit);
+
+    CommandButton* Command1 = nullptr;
+    RichTextBox* RichTextBox1 = nullptr;
+
+    void Command1_Click();
+
+protected:
+    void bindControls(ControlBinder& binder) override;
+    void wireHandlers() override;
+};
+
+}  // namespace panyon
