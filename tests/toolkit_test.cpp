@@ -1,0 +1,335 @@
+// The forms model on the headless backend: lifecycle, routing, keys, timers, errors, end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/numbers.h"
+#include "platform/toolkit.h"
+#include "platform/window.h"
+
+namespace panyon {
+namespace {
+
+const WindowDesign kProbeWindow{
+    .caption = "試験",
+    .clientWidth = 3000,
+    .clientHeight = 2000,
+    .systemMenu = true,
+    .closeBox = true,
+    .keyPreview = true,
+};
+
+// Stacked top to bottom: the oval shape lies over the picture "Under".
+const ControlDesign kProbeControls[] = {
+    {.kind = ControlKind::Shape, .name = "Oval", .left = 0, .top = 0, .width = 800, .height = 800},
+    {.kind = ControlKind::Picture, .name = "Under", .left = 400, .top = 400, .width = 800, .height = 800},
+    {.kind = ControlKind::Label, .name = "Note", .left = 2000, .top = 0, .width = 500, .height = 300, .caption = "注"},
+    {.kind = ControlKind::Picture, .name = "Hidden", .left = 2000, .top = 400, .width = 500, .height = 500,
+     .visible = false},
+    {.kind = ControlKind::Frame, .name = "Panel", .left = 0, .top = 1500, .width = 1500, .height = 400},
+    {.kind = ControlKind::Button, .name = "Press", .left = 0, .top = 0, .width = 600, .height = 300,
+     .container = "Panel", .tabIndex = 2, .caption = "押す"},
+    {.kind = ControlKind::Button, .name = "Beyond", .left = 0, .top = 350, .width = 600, .height = 300,
+     .container = "Panel", .tabIndex = 3, .caption = "外"},
+    {.kind = ControlKind::Button, .name = "First", .left = 2000, .top = 1500, .width = 600, .height = 300,
+     .tabIndex = 1, .caption = "一"},
+    {.kind = ControlKind::Timer, .name = "Tick", .enabled = true, .interval = 10},
+};
+
+class ProbeWindow : public Window {
+public:
+    explicit ProbeWindow(Toolkit& toolkit) : Window(toolkit, kProbeWindow, kProbeControls) {}
+
+    PictureBox* Under = nullptr;
+    Label* Note = nullptr;
+    PictureBox* Hidden = nullptr;
+    Frame* Panel = nullptr;
+    CommandButton* Press = nullptr;
+    CommandButton* First = nullptr;
+    Timer* Tick = nullptr;
+
+    // Own variables: they survive a close.
+    int loads = 0;
+    int ticks = 0;
+    std::vector<std::string> events;
+    std::vector<std::int16_t> keys;
+    std::int16_t swallowKey = 0;
+    bool unloadOnTick = false;
+    bool failOnTick = false;
+    bool endOnPress = false;
+
+    void Form_Load() override { ++loads; }
+    void Form_KeyDown(std::int16_t& keyCode, std::int16_t) override
+    {
+        keys.push_back(keyCode);
+        if (keyCode == swallowKey) keyCode = 0;
+    }
+    void Form_MouseDown(const MouseEventArgs& a) override { record("window down", a); }
+
+    void record(const std::string& what, const MouseEventArgs& a)
+    {
+        events.push_back(what + " " + std::to_string(static_cast<int>(a.x)) + "," + std::to_string(static_cast<int>(a.y)));
+    }
+
+protected:
+    void bindControls(ControlBinder& b) override
+    {
+        b.bind(Under, "Under");
+        b.bind(Note, "Note");
+        b.bind(Hidden, "Hidden");
+        b.bind(Panel, "Panel");
+        b.bind(Press, "Press");
+        b.bind(First, "First");
+        b.bind(Tick, "Tick");
+    }
+    void wireHandlers() override
+    {
+        Under->MouseDown = [this](const MouseEventArgs& a) { record("under down", a); };
+        Under->MouseMove = [this](const MouseEventArgs& a) { record("under move", a); };
+        Under->MouseUp = [this](const MouseEventArgs& a) { record("under up", a); };
+        Press->Click = [this] {
+            events.push_back("press click");
+            if (endOnPress) {
+                toolkit().end();
+                events.push_back("after end");  // never reached
+            }
+        };
+        First->Click = [this] { events.push_back("first click"); };
+        Tick->TimerEvent = [this] {
+            ++ticks;
+            if (failOnTick) {
+                Under->setTop(1e39);  // beyond the float range: overflow
+            }
+            if (unloadOnTick) {
+                toolkit().unload(*this);
+                // The window's controls stay alive until this handler returns.
+                Under->setLeft(Under->left() + 1);
+                events.push_back("after unload");
+            }
+        };
+    }
+};
+
+struct Program : ::testing::Test {
+    HeadlessBackend backend;
+    Toolkit toolkit{backend, "試験"};
+    ProbeWindow probe{toolkit};
+    Program() { backend.attach(toolkit); }
+    void show() { toolkit.dispatch([&] { toolkit.show(probe); }); }
+};
+
+TEST_F(Program, ShowRunsLoadUnloadDestroysAndShowAgainRebuildsFromDesign)
+{
+    show();
+    ASSERT_TRUE(probe.isOpen());
+    EXPECT_EQ(probe.loads, 1);
+    probe.Under->setLeft(1234);
+    probe.ticks = 7;
+
+    toolkit.dispatch([&] { toolkit.show(probe); });  // already open: only brought to the front
+    EXPECT_EQ(probe.loads, 1);
+    EXPECT_EQ(backend.raises(), 1);
+    EXPECT_EQ(probe.Under->left(), 1234);
+
+    toolkit.dispatch([&] {
+        toolkit.unload(probe);
+        toolkit.show(probe);  // the same event opens it again
+    });
+    EXPECT_EQ(probe.loads, 2);
+    EXPECT_EQ(probe.ticks, 7) << "the window's own variables survive a close";
+    ASSERT_NE(probe.Under, nullptr);
+    EXPECT_EQ(probe.Under->left(), 400) << "controls are rebuilt from their design values";
+    EXPECT_EQ(toolkit.detachedTouches(), 0u);
+}
+
+TEST_F(Program, UnloadInsideTheWindowsOwnHandlerIsSafeAndEndsTheProgramWhenLast)
+{
+    show();
+    probe.unloadOnTick = true;
+    backend.advance(10);
+    EXPECT_EQ(probe.ticks, 1);
+    EXPECT_FALSE(probe.isOpen());
+    EXPECT_EQ(probe.events.back(), "after unload");
+    EXPECT_EQ(probe.Under, nullptr) << "typed control pointers are cleared once the controls are gone";
+    EXPECT_EQ(toolkit.detachedTouches(), 1u) << "the touch after the unload is seen";
+    EXPECT_TRUE(toolkit.ended());
+    EXPECT_EQ(backend.quitStatus(), 0);
+    backend.advance(100);
+    EXPECT_EQ(probe.ticks, 1) << "the closed window's timer stopped";
+}
+
+TEST_F(Program, MouseRouting)
+{
+    show();
+    struct Case {
+        float x, y;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {500, 500, "under down 100,100"},  // under the oval: a shape takes no mouse, the picture below does
+        {100, 100, "window down 100,100"}, // the oval alone: falls through to the window
+        {2100, 100, ""},                   // a label takes the press even with no handler
+        {2100, 600, "window down 2100,600"},  // a hidden picture takes nothing
+        {2900, 1900, "window down 2900,1900"},
+        {100, 1600, "press click"},        // the frame's button
+        {1000, 1600, ""},                  // the frame itself
+        {100, 1880, ""},                   // the part of "Beyond" inside the frame
+    };
+    for (const Case& c : cases) {
+        probe.events.clear();
+        toolkit.mouseDown(probe, kLeftButton, 0, c.x, c.y);
+        toolkit.mouseUp(probe, kLeftButton, 0, c.x, c.y);
+        const std::string got = probe.events.empty() ? "" : probe.events.front();
+        EXPECT_EQ(got, c.expected) << c.x << "," << c.y;
+    }
+    // The part of a frame's child beyond the frame's edge is clipped away.
+    probe.events.clear();
+    toolkit.mouseDown(probe, kLeftButton, 0, 100, 1950);
+    EXPECT_EQ(probe.events, std::vector<std::string>{"window down 100,1950"});
+}
+
+TEST_F(Program, APressHoldsTheMouseForItsReceiverUntilEveryButtonIsReleased)
+{
+    show();
+    toolkit.mouseDown(probe, kLeftButton, 0, 500, 500);
+    toolkit.mouseMove(probe, kLeftButton, 0, 2500, -300);  // far outside the picture
+    toolkit.mouseDown(probe, kRightButton, 0, 2900, 1900);  // a second button: still the picture's
+    toolkit.mouseUp(probe, kLeftButton, 0, 2900, 1900);
+    toolkit.mouseUp(probe, kRightButton, 0, 2900, 1900);
+    toolkit.mouseDown(probe, kLeftButton, 0, 2900, 1900);  // released: routed afresh
+    const std::vector<std::string> expected{"under down 100,100",   "under move 2100,-700", "under down 2500,1500",
+                                            "under up 2500,1500",   "under up 2500,1500",   "window down 2900,1900"};
+    EXPECT_EQ(probe.events, expected);
+}
+
+TEST_F(Program, AButtonClicksWhenPressAndReleaseLandOnIt)
+{
+    show();
+    toolkit.mouseDown(probe, kLeftButton, 0, 100, 1600);
+    toolkit.mouseUp(probe, kLeftButton, 0, 100, 1600);
+    toolkit.mouseDown(probe, kLeftButton, 0, 100, 1600);
+    toolkit.mouseUp(probe, kLeftButton, 0, 1000, 100);  // released elsewhere: no click
+    toolkit.mouseDown(probe, kRightButton, 0, 100, 1600);
+    toolkit.mouseUp(probe, kRightButton, 0, 100, 1600);  // the right button clicks nothing
+    EXPECT_EQ(probe.events, std::vector<std::string>{"press click"});
+    EXPECT_EQ(probe.focused(), probe.Press) << "a pressed button takes the focus";
+}
+
+TEST_F(Program, KeysGoToTheWindowFirstThenToTheFocusedButton)
+{
+    show();
+    EXPECT_EQ(probe.focused(), probe.First) << "the lowest tab index has the focus on open";
+    toolkit.keyDown(probe, 65, 0);
+    toolkit.keyDown(probe, 32, 0);  // Space presses the focused button
+    probe.swallowKey = 13;
+    toolkit.keyDown(probe, 13, 0);  // swallowed by the window's handler
+    toolkit.keyDown(probe, 9, 0);   // Tab moves the focus on
+    toolkit.keyDown(probe, 13, 0);
+    EXPECT_EQ(probe.keys, (std::vector<std::int16_t>{65, 32, 13, 9, 13}));
+    EXPECT_EQ(probe.events, std::vector<std::string>{"first click"});
+    EXPECT_EQ(probe.focused(), probe.Press);
+}
+
+TEST_F(Program, TimersFireOnlyWhileEnabledWithAnIntervalAboveZero)
+{
+    show();
+    backend.advance(35);
+    EXPECT_EQ(probe.ticks, 3);
+    probe.Tick->setInterval(0);
+    backend.advance(100);
+    EXPECT_EQ(probe.ticks, 3);
+    probe.Tick->setInterval(20);
+    probe.Tick->setEnabled(false);
+    backend.advance(100);
+    EXPECT_EQ(probe.ticks, 3);
+    probe.Tick->setEnabled(true);
+    backend.advance(45);
+    EXPECT_EQ(probe.ticks, 5);
+}
+
+TEST_F(Program, ARunTimeErrorShowsItsNumberAndTextThenEndsTheProgram)
+{
+    show();
+    probe.failOnTick = true;
+    backend.advance(10);
+    ASSERT_EQ(backend.messageBoxes().size(), 1u);
+    EXPECT_EQ(backend.messageBoxes()[0].text, "実行時エラー '6':\n\nオーバーフローしました。");
+    EXPECT_EQ(backend.messageBoxes()[0].title, "試験");
+    EXPECT_TRUE(toolkit.ended());
+    EXPECT_EQ(toolkit.exitStatus(), 1) << "a failure is not reported as success";
+    EXPECT_FALSE(probe.isOpen());
+    backend.advance(100);
+    EXPECT_EQ(probe.ticks, 1);
+}
+
+TEST_F(Program, EndStopsTheHandlerAtOnce)
+{
+    show();
+    probe.endOnPress = true;
+    toolkit.click(*probe.Press);
+    EXPECT_EQ(probe.events, std::vector<std::string>{"press click"});
+    EXPECT_TRUE(toolkit.ended());
+    EXPECT_EQ(toolkit.exitStatus(), 0);
+    EXPECT_TRUE(backend.quitCalled());
+}
+
+TEST_F(Program, TheCloseBoxClosesOnlyWindowsThatHaveOne)
+{
+    show();
+    toolkit.closeRequested(probe);
+    EXPECT_FALSE(probe.isOpen());
+    EXPECT_TRUE(toolkit.ended()) << "closing the last open window ends the program";
+}
+
+TEST_F(Program, PropertySettersRejectWhatTheControlCannotHold)
+{
+    show();
+    auto errorOf = [&](auto&& call) {
+        try {
+            call();
+        } catch (const RunTimeError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(errorOf([&] { probe.Under->setWidth(-1); }), 380);
+    EXPECT_EQ(errorOf([&] { probe.Under->setTop(-1e39); }), 6);
+    EXPECT_EQ(errorOf([&] { probe.Tick->setInterval(-5); }), 380);
+    ControlArray<PictureBox, 2> bank;
+    EXPECT_EQ(errorOf([&] { bank(2); }), 9);
+    EXPECT_EQ(errorOf([&] { bank(-1); }), 9);
+    EXPECT_EQ(probe.Under->top(), 400);
+}
+
+TEST(HeadlessClock, WrapsAtThirtyTwoBits)
+{
+    HeadlessBackend backend;
+    backend.setClock(0xFFFFFFF0u);
+    backend.advance(0x20);
+    EXPECT_EQ(backend.clockMs(), 0x10u);
+}
+
+TEST(RandomGenerator, QueuedValuesComeFirstAndSurviveAReseed)
+{
+    RandomGenerator random;
+    random.reseed(42);
+    const float first = random.next();
+    random.reseed(42);
+    EXPECT_EQ(random.next(), first) << "the same seed gives the same sequence";
+    random.queue({0.25f, 0.75f});
+    random.reseed(7);
+    EXPECT_EQ(random.next(), 0.25f);
+    EXPECT_EQ(random.next(), 0.75f);
+    for (int i = 0; i < 10000; ++i) {
+        const float value = random.next();
+        ASSERT_GE(value, 0.0f);
+        ASSERT_LT(value, 1.0f);
+    }
+    random.setStrict(true);
+    EXPECT_THROW(random.next(), RandomQueueEmpty);
+}
+
+}  // namespace
+}  // namespace panyon
