@@ -1,0 +1,45 @@
+#include "platform/qt/rich_text_document.h"
+
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "platform/design.h"
+#include "platform/qt/font_substitution.h"
+
+namespace panyon::qt {
+
+QTextCharFormat charFormat(const RichTextFormat& format)
+{
+    // A run without a font name takes the default user-interface family but keeps its own
+    // size, weight and slant, so it is named "" rather than given the default font.
+    Font font;
+    font.name = format.fontName.c_str();
+    font.points = static_cast<float>(format.points);
+    font.bold = format.bold;
+    font.italic = format.italic;
+    QTextCharFormat result;
+    result.setFont(qtFont(font), QTextCharFormat::FontPropertiesSpecifiedOnly);
+    return result;
+}
+
+void fillTextDocument(QTextDocument& target, const RichTextDocument& source)
+{
+    target.clear();
+    QTextCursor cursor(&target);
+    bool first = true;
+    for (const RichTextParagraph& paragraph : source.paragraphs) {
+        // The block's own char format is that of its paragraph mark: it gives an empty
+        // paragraph its line height.
+        const QTextCharFormat mark = charFormat(paragraph.endFormat);
+        if (first) cursor.setBlockCharFormat(mark);
+        else cursor.insertBlock(QTextBlockFormat(), mark);
+        first = false;
+        for (const RichTextRun& run : paragraph.runs)
+            cursor.insertText(QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size())),
+                              charFormat(run.format));
+    }
+}
+
+}  // namespace panyon::qt

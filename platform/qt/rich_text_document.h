@@ -1,0 +1,20 @@
+// The help document's rich text as a QTextDocument for the rich-text box: one block per
+// paragraph, and per run a char format with the substituted family, the pixel size at
+// 96 dpi, bold and italic.
+#pragma once
+
+#include <QTextCharFormat>
+
+#include "platform/rich_text/rtf_reader.h"
+
+class QTextDocument;
+
+namespace panyon::qt {
+
+// The char format of a run: the design's font name substituted with installed families.
+QTextCharFormat charFormat(const RichTextFormat& format);
+
+// Replaces the contents of target with the paragraphs of source.
+void fillTextDocument(QTextDocument& target, const RichTextDocument& source);
+
+}  // namespace panyon::qt
