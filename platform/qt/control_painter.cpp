@@ -1,0 +1,99 @@
+#include "platform/qt/control_painter.h"
+
+#include <QFontMetrics>
+#include <cmath>
+
+#include "platform/frame_metrics.h"
+#include "platform/qt/font_substitution.h"
+#include "platform/qt/picture_cache.h"
+
+namespace panyon::qt {
+
+int toPixels(float twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+
+QRect pixelRect(const Control& control)
+{
+    // Both edges are rounded, so neighbouring controls meet without gaps.
+    const int left = toPixels(control.left());
+    const int top = toPixels(control.top());
+    const int right = toPixels(control.left() + control.width());
+    const int bottom = toPixels(control.top() + control.height());
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QColor toQColor(Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+
+QStringList captionLines(const std::string& caption)
+{
+    QString text = QString::fromStdString(caption);
+    text.replace("\r\n", "\n");
+    return text.split('\n');
+}
+
+namespace {
+
+void paintPicture(QPainter& painter, const PictureBox& picture, PictureCache& pictures)
+{
+    QRect rect = pixelRect(picture);
+    if (picture.border()) {
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        rect.adjust(1, 1, -1, -1);
+    }
+    if (!picture.picture() || rect.isEmpty()) return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const int width = static_cast<int>(std::lround(rect.width() * ratio));
+    const int height = static_cast<int>(std::lround(rect.height() * ratio));
+    const QPixmap& pixmap = pictures.scaled(picture.picture()->resource, width, height);
+    if (!pixmap.isNull()) painter.drawPixmap(rect, pixmap);
+}
+
+void paintShape(QPainter& painter, const Shape& shape)
+{
+    const QRect rect = pixelRect(shape);
+    if (rect.width() <= 0 || rect.height() <= 0) return;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(toQColor(shape.borderColor()), 1));
+    painter.setBrush(toQColor(shape.fillColor()));
+    painter.drawEllipse(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void paintLabel(QPainter& painter, const Label& label)
+{
+    const QRect rect = pixelRect(label);
+    if (!label.transparent()) painter.fillRect(rect, toQColor(label.backColor()));
+    if (label.caption().empty()) return;
+    const QFont font = qtFont(label.font());
+    painter.setFont(font);
+    painter.setPen(toQColor(label.foreColor()));
+    const QFontMetrics metrics(font);
+    const int align = Qt::AlignTop | (label.alignment() == Alignment::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
+    int y = rect.top();
+    painter.save();
+    painter.setClipRect(rect);
+    for (const QString& line : captionLines(label.caption())) {
+        painter.drawText(QRect(rect.left(), y, rect.width(), metrics.height()), align, line);
+        y += metrics.height();
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PictureCache& pictures)
+{
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        const Control* control = *it;
+        if (!control->visible()) continue;
+        switch (control->kind()) {
+        case ControlKind::Picture: paintPicture(painter, static_cast<const PictureBox&>(*control), pictures); break;
+        case ControlKind::Shape: paintShape(painter, static_cast<const Shape&>(*control)); break;
+        case ControlKind::Label: paintLabel(painter, static_cast<const Label&>(*control)); break;
+        default: break;
+        }
+    }
+}
+
+}  // namespace panyon::qt

@@ -1,0 +1,39 @@
+#include "platform/qt/picture_cache.h"
+
+#include <QFile>
+
+namespace panyon::qt {
+
+QString PictureCache::resourcePath(const std::string& resource)
+{
+    const QString name = QString::fromStdString(resource);
+    return name.startsWith("icon") ? ":/pictures/" + name + ".ico" : ":/pictures/" + name + ".bmp";
+}
+
+const QImage& PictureCache::image(const std::string& resource)
+{
+    auto found = images_.find(resource);
+    if (found != images_.end()) return found->second;
+    QImage loaded(resourcePath(resource));
+    return images_.emplace(resource, loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied)).first->second;
+}
+
+const QPixmap& PictureCache::scaled(const std::string& resource, int width, int height)
+{
+    const auto key = std::make_tuple(resource, width, height);
+    auto found = scaled_.find(key);
+    if (found != scaled_.end()) return found->second;
+    const QImage& source = image(resource);
+    QPixmap pixmap;
+    if (!source.isNull() && width > 0 && height > 0) {
+        // Pixel art reads best smoothed when it shrinks and kept sharp when it grows.
+        const bool grows = width >= source.width() && height >= source.height();
+        pixmap = QPixmap::fromImage(source.scaled(width, height, Qt::IgnoreAspectRatio,
+                                                  grows ? Qt::FastTransformation : Qt::SmoothTransformation));
+    }
+    return scaled_.emplace(key, pixmap).first->second;
+}
+
+QImage PictureCache::icon(const std::string& resource) { return QImage(resourcePath(resource)); }
+
+}  // namespace panyon::qt

@@ -1,0 +1,165 @@
+#include "platform/qt/qt_backend.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <chrono>
+
+#include "platform/frame_metrics.h"
+#include "platform/qt/control_painter.h"
+#include "platform/qt/font_substitution.h"
+#include "platform/qt/key_codes.h"
+#include "platform/qt/window_widget.h"
+#include "platform/toolkit.h"
+#include "platform/window.h"
+
+namespace panyon::qt {
+
+QtBackend::QtBackend()
+{
+    qApp->installEventFilter(this);
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (toolkit_ == nullptr || now == nullptr) return;
+        auto* top = dynamic_cast<WindowWidget*>(now->window());
+        if (top == nullptr) return;
+        if (Control* control = top->controlFor(now)) toolkit_->focusChanged(top->window(), control);
+    });
+}
+
+QtBackend::~QtBackend()
+{
+    qApp->removeEventFilter(this);
+    for (auto& [window, widget] : widgets_) delete widget;
+}
+
+void QtBackend::attach(Toolkit& toolkit) { toolkit_ = &toolkit; }
+
+WindowWidget* QtBackend::widgetFor(const Window& window) const
+{
+    auto found = widgets_.find(&window);
+    return found == widgets_.end() ? nullptr : found->second;
+}
+
+std::uint32_t QtBackend::clockMs()
+{
+    // The monotonic clock counts from system start, as the game's millisecond clock does.
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+void QtBackend::beep() { QApplication::beep(); }
+
+void QtBackend::messageBox(std::string_view text, std::string_view title)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void QtBackend::quit(int status) { QCoreApplication::exit(status); }
+
+void QtBackend::windowOpened(Window& window)
+{
+    auto* widget = new WindowWidget(*this, window);
+    widgets_[&window] = widget;
+    widget->show();
+    widget->raise();
+    widget->activateWindow();
+}
+
+void QtBackend::windowClosed(Window& window)
+{
+    auto found = widgets_.find(&window);
+    if (found == widgets_.end()) return;
+    WindowWidget* widget = found->second;
+    widgets_.erase(found);
+    widget->detach();
+    widget->hide();
+    // The widget may be inside one of its own event handlers right now.
+    widget->deleteLater();
+}
+
+void QtBackend::windowRaised(Window& window)
+{
+    if (WindowWidget* widget = widgetFor(window)) {
+        widget->raise();
+        widget->activateWindow();
+    }
+}
+
+void QtBackend::windowChanged(Window& window)
+{
+    if (WindowWidget* widget = widgetFor(window)) widget->syncFromModel();
+}
+
+void QtBackend::timerChanged(Timer& timer)
+{
+    auto found = timers_.find(&timer);
+    if (!timer.active() || halted_) {
+        if (found == timers_.end()) return;
+        QTimer* qtimer = found->second;
+        qtimer->stop();
+        if (timer.detached()) {
+            // Gone with its window; the QTimer may be emitting right now, so it goes later.
+            QObject::disconnect(qtimer, nullptr, nullptr, nullptr);
+            qtimer->deleteLater();
+            timers_.erase(found);
+        }
+        return;
+    }
+    QTimer* qtimer = nullptr;
+    if (found == timers_.end()) {
+        qtimer = new QTimer(this);
+        qtimer->setTimerType(Qt::PreciseTimer);
+        Timer* model = &timer;
+        QObject::connect(qtimer, &QTimer::timeout, this, [this, model] {
+            if (toolkit_ != nullptr) toolkit_->timerFired(*model);
+        });
+        timers_.emplace(&timer, qtimer);
+    } else {
+        qtimer = found->second;
+    }
+    qtimer->start(timer.interval());
+}
+
+void QtBackend::haltTimers()
+{
+    halted_ = true;
+    for (auto& [timer, qtimer] : timers_) qtimer->stop();
+}
+
+TextSize QtBackend::measureText(const Font& font, std::string_view text)
+{
+    const QFontMetrics metrics(qtFont(font));
+    int widest = 0;
+    const QStringList lines = captionLines(std::string(text));
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return {static_cast<float>(widest) * kTwipsPerPixel,
+            static_cast<float>(metrics.height() * static_cast<int>(lines.size())) * kTwipsPerPixel};
+}
+
+bool QtBackend::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || toolkit_ == nullptr) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr) return false;
+    auto* top = dynamic_cast<WindowWidget*>(widget->window());
+    if (top == nullptr) return false;
+    // A rich-text box that holds the focus scrolls with its keys itself.
+    if (qobject_cast<QTextBrowser*>(widget) != nullptr || qobject_cast<QTextBrowser*>(widget->parentWidget()) != nullptr) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const std::int16_t code = virtualKeyCode(key->key());
+    std::int16_t shift = 0;
+    if (key->modifiers() & Qt::ShiftModifier) shift |= 1;
+    if (key->modifiers() & Qt::ControlModifier) shift |= 2;
+    if (key->modifiers() & Qt::AltModifier) shift |= 4;
+    if (code != 0) toolkit_->keyDown(top->window(), code, shift);
+    return true;
+}
+
+}  // namespace panyon::qt

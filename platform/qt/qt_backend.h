@@ -1,0 +1,58 @@
+// The Qt backend: one top-level widget per open window, real widgets for the child-window
+// controls, a timer per model timer, QMessageBox for message boxes, and the system clock.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/qt/picture_cache.h"
+
+namespace panyon {
+class Toolkit;
+}
+
+namespace panyon::qt {
+
+class WindowWidget;
+
+class QtBackend : public QObject, public Backend {
+public:
+    QtBackend();
+    ~QtBackend() override;
+
+    void attach(Toolkit& toolkit);
+    Toolkit& toolkit() const { return *toolkit_; }
+    PictureCache& pictures() { return pictures_; }
+    // The widget showing a model window, or nullptr when it is not open.
+    WindowWidget* widgetFor(const Window& window) const;
+
+    // Backend
+    std::uint32_t clockMs() override;
+    void beep() override;
+    void messageBox(std::string_view text, std::string_view title) override;
+    void quit(int status) override;
+    void windowOpened(Window& window) override;
+    void windowClosed(Window& window) override;
+    void windowRaised(Window& window) override;
+    void windowChanged(Window& window) override;
+    void timerChanged(Timer& timer) override;
+    void haltTimers() override;
+    TextSize measureText(const Font& font, std::string_view text) override;
+
+protected:
+    // Keys of every window go to the model first (see Toolkit::keyDown).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Toolkit* toolkit_ = nullptr;
+    PictureCache pictures_;
+    std::map<const Window*, WindowWidget*> widgets_;
+    std::map<Timer*, QTimer*> timers_;
+    bool halted_ = false;
+};
+
+}  // namespace panyon::qt
