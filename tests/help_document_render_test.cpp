@@ -100,13 +100,21 @@ TEST(RichTextDocumentConversion, KeepsParagraphsAndRuns)
     EXPECT_TRUE(fragments[2].second.font().italic());
 }
 
+TEST(RichTextDocumentConversion, MissingResourceLeavesTheDocumentEmpty)
+{
+    QTextDocument target;
+    target.setPlainText("left over");
+    EXPECT_FALSE(loadTextDocument(target, ":/help/no_such_document.rtf"));
+    EXPECT_TRUE(target.isEmpty());
+}
+
 class HelpDocumentRender : public testing::Test {
 protected:
     void SetUp() override
     {
         source_ = helpDocument();
         ASSERT_FALSE(source_.paragraphs.empty()) << "the help document is not embedded at :/help/help.rtf";
-        fillTextDocument(document_, source_);
+        ASSERT_TRUE(loadTextDocument(document_, ":/help/help.rtf"));
         document_.setDocumentMargin(2);
         document_.setTextWidth(kBoxWidth);
     }

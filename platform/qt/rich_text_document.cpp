@@ -1,9 +1,13 @@
 #include "platform/qt/rich_text_document.h"
 
+#include <QFile>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <cstddef>
+#include <string_view>
 
 #include "platform/design.h"
 #include "platform/qt/font_substitution.h"
@@ -40,6 +44,16 @@ void fillTextDocument(QTextDocument& target, const RichTextDocument& source)
             cursor.insertText(QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size())),
                               charFormat(run.format));
     }
+}
+
+bool loadTextDocument(QTextDocument& target, const QString& resourcePath)
+{
+    target.clear();
+    QFile file(resourcePath);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray rtf = file.readAll();
+    fillTextDocument(target, readRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size()))));
+    return true;
 }
 
 }  // namespace panyon::qt

@@ -3,6 +3,7 @@
 // 96 dpi, bold and italic.
 #pragma once
 
+#include <QString>
 #include <QTextCharFormat>
 
 #include "platform/rich_text/rtf_reader.h"
@@ -16,5 +17,9 @@ QTextCharFormat charFormat(const RichTextFormat& format);
 
 // Replaces the contents of target with the paragraphs of source.
 void fillTextDocument(QTextDocument& target, const RichTextDocument& source);
+
+// Reads the RTF document at a resource path (":/help/help.rtf") into target. Returns false,
+// leaving target empty, when there is no such resource.
+bool loadTextDocument(QTextDocument& target, const QString& resourcePath);
 
 }  // namespace panyon::qt
