@@ -13,8 +13,8 @@
 #include "platform/frame_metrics.h"
 #include "platform/qt/control_painter.h"
 #include "platform/qt/font_substitution.h"
-#include "platform/qt/help_document.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/rich_text_document.h"
 #include "platform/toolkit.h"
 
 namespace panyon::qt {
@@ -236,7 +236,7 @@ QWidget* WindowWidget::createChild(Control& control, QWidget* parent)
         QPalette palette = browser->palette();
         palette.setColor(QPalette::Base, toQColor(kWindowBackground));
         browser->setPalette(palette);
-        loadHelpDocument(*browser, box.document());
+        if (!box.document().empty()) loadTextDocument(*browser->document(), ":/help/" + QString::fromStdString(box.document()));
         widget = browser;
         break;
     }

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what building, playing and testing the game need on Debian 12, as root or
+# through sudo. Packages already installed are left alone.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config python3
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  fonts-ipafont-gothic fonts-kouzan-mouhitsu
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xfonts-base xdotool x11-utils imagemagick
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  as_root=(sudo)
+fi
+echo "installing: ${missing[*]}"
+"${as_root[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q "${missing[@]}"
