@@ -32,8 +32,15 @@ struct HeadlessGame {
     void release(Window& w, std::int16_t button, float x, float y) { toolkit.mouseUp(w, button, 0, x, y); }
     void move(Window& w, float x, float y, std::int16_t buttons = 0) { toolkit.mouseMove(w, buttons, 0, x, y); }
     void key(Window& w, std::int16_t code) { toolkit.keyDown(w, code, 0); }
-    // Advances the clock by whole gated steps of 51 ms.
-    void steps(int count) { backend.advance(static_cast<std::uint64_t>(count) * 51); }
+    // Runs gated steps: each time the clock moves on a millisecond at a time until the tick
+    // gate lets a timer through (or, when nothing can step, for a while without one).
+    void steps(int count)
+    {
+        for (int i = 0; i < count && !toolkit.ended(); ++i) {
+            const std::int32_t before = m.lastTick;
+            for (int ms = 0; ms < 200 && m.lastTick == before && !toolkit.ended(); ++ms) backend.advance(1);
+        }
+    }
     void queue(const std::vector<float>& values) { toolkit.random().queue(values); }
 
     // From the title window straight into the first battle.
