@@ -1,0 +1,116 @@
+#include "scripted_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace panyon::testing {
+
+namespace {
+
+constexpr float kShipY = 5200;     // the ship's centre line, low in the field
+constexpr float kFieldRight = 5600;
+
+void clickAt(HeadlessGame& game, Window& window, const Control& button)
+{
+    const float x = button.left() + button.width() / 2;
+    const float y = button.top() + button.height() / 2;
+    game.press(window, kLeftButton, x, y);
+    game.release(window, kLeftButton, x, y);
+}
+
+struct Rect {
+    float left, top, width, height;
+    float right() const { return left + width; }
+    float bottom() const { return top + height; }
+};
+
+// Picks the column for the ship: the one with the most enemies above it to shoot, among the
+// columns where nothing is about to come down on the ship.
+float chooseColumn(const Form1& b, float current)
+{
+    const bool bossPhase = b.Timer2->interval() > 0;
+    std::vector<Rect> enemies;
+    for (int i = 0; i <= (bossPhase ? 8 : 7); ++i) {
+        const PictureBox* e = b.TEKI(i);
+        enemies.push_back({e->left(), e->top(), e->width(), e->height()});
+    }
+    const float bossReach = bossPhase ? 3.0f * static_cast<float>(std::abs(b.bossDx)) : 0.0f;
+
+    float best = current;
+    double bestScore = -std::numeric_limits<double>::infinity();
+    for (float x = 300; x <= kFieldRight; x += 150) {
+        double danger = 0;
+        double targets = 0;
+        for (std::size_t i = 0; i < enemies.size(); ++i) {
+            const Rect& e = enemies[i];
+            const bool boss = i == 8;
+            const float reach = boss ? bossReach : 120.0f;
+            const bool inColumn = e.left - reach < x && x < e.right() + reach;
+            const float above = boss ? 1600.0f + bossReach : 1400.0f;
+            if (inColumn && e.bottom() > kShipY - above && e.top < kShipY + 400) danger += boss ? 3 : 1;
+            if (e.left < x && x < e.right() && e.bottom() < kShipY - 300) {
+                targets += (boss ? 4.0 : 1.0) + std::max(0.0, static_cast<double>(e.top)) / 6000.0;
+            }
+        }
+        const double score = targets - 100.0 * danger - std::abs(x - current) / 20000.0;
+        if (score > bestScore) {
+            bestScore = score;
+            best = x;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+std::string PlayReport::summary() const
+{
+    std::ostringstream out;
+    out << (reachedEnding ? "reached the ending" : "did not reach the ending") << ": " << steps << " battle steps, "
+        << kills << " kills, level " << level << ", " << crashes << " crashes, final score " << finalScore;
+    return out.str();
+}
+
+PlayReport playWholeGame(HeadlessGame& game, std::int64_t stepBudget)
+{
+    PlayReport report;
+    WindowSet& w = game.windows;
+    float pointerX = 2767.5f;
+    bool sawGameOver = false;
+    while (report.steps < stepBudget && !game.toolkit.ended()) {
+        if (w.form5.isOpen()) {
+            report.reachedEnding = true;
+            break;
+        }
+        if (w.form3.isOpen()) {
+            clickAt(game, w.form3, *w.form3.Command1(0));
+            continue;
+        }
+        if (w.form2.isOpen()) {
+            if (!sawGameOver) ++report.crashes;
+            sawGameOver = true;
+            clickAt(game, w.form2, *w.form2.Command2);
+            continue;
+        }
+        sawGameOver = false;
+        if (!w.form1.isOpen()) {
+            game.steps(1);  // the stage-clear animation plays by itself
+            continue;
+        }
+        Form1& b = w.form1;
+        pointerX = chooseColumn(b, pointerX);
+        game.move(b, pointerX, kShipY, game.m.firing == 1 ? kLeftButton : 0);
+        if (game.m.firing != 1) game.press(b, kLeftButton, pointerX, kShipY);
+        const std::int32_t left = b.enemiesLeft;
+        game.steps(1);
+        ++report.steps;
+        if (b.isOpen() && b.enemiesLeft < left) report.kills += left - b.enemiesLeft;
+    }
+    report.level = game.m.level;
+    report.finalScore = game.m.totalPoint;
+    return report;
+}
+
+}  // namespace panyon::testing

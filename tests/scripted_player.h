@@ -1,0 +1,25 @@
+// A scripted player: plays a whole game on the headless program from the title window's
+// start button to the ending window, steering and firing with routed mouse events only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "headless_game.h"
+
+namespace panyon::testing {
+
+struct PlayReport {
+    bool reachedEnding = false;
+    std::int64_t steps = 0;  // battle steps
+    std::int64_t kills = 0;  // small enemies shot down
+    std::int32_t level = 0;
+    std::int32_t crashes = 0;
+    std::int32_t finalScore = 0;
+    std::string summary() const;
+};
+
+// Plays until the ending window opens or the step budget is spent.
+PlayReport playWholeGame(HeadlessGame& game, std::int64_t stepBudget);
+
+}  // namespace panyon::testing
