@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace panyon {
 
@@ -29,8 +30,15 @@ struct Font {
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    friend bool operator==(const Font&, const Font&) = default;
     bool isDefault() const { return name == nullptr; }
+    // Fonts are alike when their names read the same, wherever the names are stored.
+    friend bool operator==(const Font& a, const Font& b)
+    {
+        const bool sameName = a.name == nullptr || b.name == nullptr ? a.name == b.name
+                                                                      : std::string_view(a.name) == b.name;
+        return sameName && a.points == b.points && a.bold == b.bold && a.italic == b.italic &&
+               a.underline == b.underline;
+    }
 };
 
 enum class ControlKind : std::uint8_t {
