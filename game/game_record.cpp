@@ -17,6 +17,12 @@ void Module1::newGame()
     crlf = "\r\n";
 }
 
+std::uint32_t Module1::millisecondsUntilGateOpens(std::uint32_t now) const
+{
+    const std::uint32_t elapsed = now - static_cast<std::uint32_t>(lastTick);
+    return elapsed > 50 ? 0 : 51 - elapsed;
+}
+
 bool Module1::tickGate(Toolkit& toolkit)
 {
     const std::uint32_t now = toolkit.timeGetTime();

@@ -35,6 +35,8 @@ public:
     // window. The elapsed time is taken with wrapping arithmetic, so the gate keeps
     // working when the 32-bit clock wraps (at the signed and at the unsigned limit).
     bool tickGate(Toolkit& toolkit);
+    // How many milliseconds after `now` the gate next lets a step through (0: at once).
+    std::uint32_t millisecondsUntilGateOpens(std::uint32_t now) const;
 };
 
 }  // namespace panyon

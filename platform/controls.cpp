@@ -1,5 +1,7 @@
 #include "platform/controls.h"
 
+#include <algorithm>
+
 #include "platform/numbers.h"
 #include "platform/toolkit.h"
 #include "platform/window.h"
@@ -194,6 +196,13 @@ void Timer::setInterval(std::int32_t interval)
     if (interval_ == interval) return;
     interval_ = interval;
     timerStateChanged();
+}
+
+std::int32_t Timer::nextDelay(std::uint32_t now) const
+{
+    std::int64_t delay = interval_;
+    if (MillisecondsUntilUseful) delay = std::max<std::int64_t>(delay, MillisecondsUntilUseful(now));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(delay, 1, 65535));
 }
 
 void Timer::timerStateChanged()

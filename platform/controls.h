@@ -208,6 +208,14 @@ public:
 
     std::function<void()> TimerEvent;
 
+    // For a timer whose handler passes a gate first: given the clock, how many milliseconds
+    // until its event can next do anything. Events before then do nothing, so a backend
+    // may sleep until then instead of delivering them. Empty: every event may act.
+    std::function<std::uint32_t(std::uint32_t now)> MillisecondsUntilUseful;
+    // The delay a backend waits before the next event: the interval, or longer while the
+    // gate is shut. Never 0.
+    std::int32_t nextDelay(std::uint32_t now) const;
+
 private:
     void timerStateChanged();
     bool enabled_;

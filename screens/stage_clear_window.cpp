@@ -49,7 +49,11 @@ void Form4::bindControls(ControlBinder& binder)
     binder.bind(nm, "nm");
 }
 
-void Form4::wireHandlers() { Timer1->TimerEvent = [this] { Timer1_Timer(); }; }
+void Form4::wireHandlers()
+{
+    Timer1->TimerEvent = [this] { Timer1_Timer(); };
+    Timer1->MillisecondsUntilUseful = [this](std::uint32_t now) { return module1_.millisecondsUntilGateOpens(now); };
+}
 
 void Form4::Form_Load()
 {

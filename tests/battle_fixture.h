@@ -17,12 +17,16 @@ struct BattleFixture : ::testing::Test {
 
     BattleFixture() { game.startBattle(); }
 
-    // Reopens the battle window at another rank, as the stage clear does.
+    // Reopens the battle window at another rank, as the stage clear does, closing whatever
+    // window the last battle handed over to.
     void restartAtRank(std::int32_t rank)
     {
         m.rank = rank;
         game.toolkit.dispatch([&] {
-            game.toolkit.unload(b);
+            for (Window* w : {static_cast<Window*>(&b), static_cast<Window*>(&game.windows.form2),
+                              static_cast<Window*>(&game.windows.form4)}) {
+                game.toolkit.unload(*w);
+            }
             game.toolkit.show(b);
         });
     }

@@ -87,6 +87,23 @@ TEST_F(TickGate, OneStampIsSharedByEveryGatedTimer)
     EXPECT_TRUE(shared.tickGate(toolkit));
 }
 
+TEST(TickGateWait, SaysWhenTheGateNextOpens)
+{
+    struct Case {
+        std::uint32_t lastTick, now, wait;
+    };
+    const Case cases[] = {
+        {1000, 1000, 51}, {1000, 1050, 1}, {1000, 1051, 0}, {1000, 90000, 0},
+        {0xFFFFFFF0u, 0x10u, 19},  // 32 ms across the unsigned wrap
+        {0x7FFFFFF0u, 0x80000000u, 35},
+    };
+    for (const Case& c : cases) {
+        Module1 m;
+        m.lastTick = static_cast<std::int32_t>(c.lastTick);
+        EXPECT_EQ(m.millisecondsUntilGateOpens(c.now), c.wait) << c.lastTick << " " << c.now;
+    }
+}
+
 TEST(TickGateStamp, IsTheSecondClockReading)
 {
     CreepingClock clock;

@@ -333,3 +333,24 @@ TEST(RandomGenerator, QueuedValuesComeFirstAndSurviveAReseed)
 
 }  // namespace
 }  // namespace panyon
+
+namespace panyon {
+namespace {
+
+TEST_F(Program, AGatedTimerSleepsThroughTheEventsThatCouldNotDoAnything)
+{
+    show();
+    std::uint32_t openAt = 0;
+    probe.Tick->setInterval(1);
+    probe.Tick->MillisecondsUntilUseful = [&](std::uint32_t now) { return now < openAt ? openAt - now : 0u; };
+    openAt = backend.clock() + 40;
+    backend.advance(100);
+    // One event at +1 ms, then it sleeps until +40, then one a millisecond.
+    EXPECT_EQ(probe.ticks, 1 + 61);
+    EXPECT_EQ(probe.Tick->nextDelay(backend.clock()), 1);
+    openAt = backend.clock() + 70000;
+    EXPECT_EQ(probe.Tick->nextDelay(backend.clock()), 65535) << "never longer than a timer can wait";
+}
+
+}  // namespace
+}  // namespace panyon

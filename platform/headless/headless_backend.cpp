@@ -43,6 +43,16 @@ void HeadlessBackend::timerChanged(Timer& timer)
     }
 }
 
+void HeadlessBackend::rearm(Timer& timer)
+{
+    // After its event a timer sleeps through the events that could not do anything.
+    for (Scheduled& s : timers_) {
+        if (s.timer == &timer && timer.active()) {
+            s.due = std::max(s.due, now_ + static_cast<std::uint64_t>(timer.nextDelay(clock())));
+        }
+    }
+}
+
 HeadlessBackend::Scheduled* HeadlessBackend::nextDue()
 {
     Scheduled* next = nullptr;
@@ -62,6 +72,7 @@ void HeadlessBackend::advance(std::uint64_t ms)
         Timer* timer = next->timer;
         next->due = now_ + static_cast<std::uint64_t>(timer->interval());
         toolkit_->timerFired(*timer);
+        rearm(*timer);
     }
     now_ = target;
 }

@@ -62,6 +62,7 @@ private:
         std::uint64_t order;
     };
     Scheduled* nextDue();
+    void rearm(Timer& timer);
 
     Toolkit* toolkit_ = nullptr;
     std::uint64_t now_ = 0;  // the clock as a 64-bit count; clockMs() gives its low 32 bits

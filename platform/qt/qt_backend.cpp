@@ -114,15 +114,23 @@ void QtBackend::timerChanged(Timer& timer)
     if (found == timers_.end()) {
         qtimer = new QTimer(this);
         qtimer->setTimerType(Qt::PreciseTimer);
+        qtimer->setSingleShot(true);
         Timer* model = &timer;
-        QObject::connect(qtimer, &QTimer::timeout, this, [this, model] {
-            if (toolkit_ != nullptr) toolkit_->timerFired(*model);
+        QObject::connect(qtimer, &QTimer::timeout, this, [this, model, qtimer] {
+            if (toolkit_ == nullptr) return;
+            toolkit_->timerFired(*model);
+            // Armed again for the next event that can do anything, unless the event closed
+            // the timer's window (then the timer is no longer in the map).
+            auto again = timers_.find(model);
+            if (again != timers_.end() && again->second == qtimer && model->active() && !halted_) {
+                qtimer->start(model->nextDelay(clockMs()));
+            }
         });
         timers_.emplace(&timer, qtimer);
     } else {
         qtimer = found->second;
     }
-    qtimer->start(timer.interval());
+    qtimer->start(timer.nextDelay(clockMs()));
 }
 
 void QtBackend::haltTimers()
