@@ -1,0 +1,19 @@
+# The replay tool: its script reader and JSON output, and whole scripts played through the
+# headless program with their output checked line by line.
+panyon_test(replay_script_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/replay/replay_script_test.cpp LIBS panyon_replay)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# One test per case, named after it: a case file holds {"cases": [{"name": ...}, ...]}.
+foreach(case_file battle_cases bad_script_cases)
+  set(case_path ${CMAKE_CURRENT_LIST_DIR}/replay/${case_file}.json)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${case_path})
+  file(READ ${case_path} case_json)
+  string(JSON case_count LENGTH "${case_json}" cases)
+  math(EXPR case_last "${case_count} - 1")
+  foreach(i RANGE ${case_last})
+    string(JSON case_name GET "${case_json}" cases ${i} name)
+    add_test(NAME replay_${case_name}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/replay/check_replay.py
+                     $<TARGET_FILE:panyon-replay> ${case_path} ${case_name})
+  endforeach()
+endforeach()

@@ -1,0 +1,175 @@
+#include "tools/replay/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace panyon::replay {
+
+namespace {
+
+std::string quoted(std::string_view token) { return "\"" + std::string(token) + "\""; }
+
+// Spaces and tabs separate the words; a carriage return left by a CR LF line end is blank too.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::vector<std::string_view> splitWords(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && isBlank(line[at])) ++at;
+        std::size_t end = at;
+        while (end < line.size() && !isBlank(line[end])) ++end;
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// A plain decimal integer that is the whole token, or nothing.
+std::optional<std::int64_t> wholeNumber(std::string_view token)
+{
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
+    return value;
+}
+
+// A whole decimal integer in [low, high].
+std::int64_t parseInteger(std::string_view token, std::int64_t low, std::int64_t high, const std::string& what)
+{
+    const std::optional<std::int64_t> value = wholeNumber(token);
+    if (!value || *value < low || *value > high) {
+        throw ScriptError(what + " must be a whole number from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ", not " + quoted(token));
+    }
+    return *value;
+}
+
+// A decimal number that a 32-bit float holds (rounded to the nearest float).
+float parseFloat(std::string_view token, const std::string& what)
+{
+    double value = 0;
+    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(value) ||
+        std::fabs(value) > std::numeric_limits<float>::max()) {
+        throw ScriptError(what + " must be a decimal number within the 32-bit float range, not " + quoted(token));
+    }
+    return static_cast<float>(value);
+}
+
+float parseRandomValue(std::string_view token, std::size_t position)
+{
+    const std::string what = "rand: value " + std::to_string(position);
+    const float value = parseFloat(token, what);
+    // The generator gives floats in [0, 1): a value that rounds to 1 as a float is out.
+    if (std::signbit(value) || value >= 1.0f) {
+        throw ScriptError(what + " must be a 32-bit float from 0 up to but not including 1, not " + quoted(token));
+    }
+    return value;
+}
+
+void expectArguments(const std::vector<std::string_view>& words, std::size_t low, std::size_t high,
+                     const char* usage)
+{
+    const std::size_t given = words.size() - 1;
+    if (given >= low && given <= high) return;
+    const std::string wanted =
+        low == high ? std::to_string(low) : std::to_string(low) + " or " + std::to_string(high);
+    throw ScriptError(std::string(words[0]) + " takes " + wanted + " argument" + (high == 1 ? "" : "s") + ", not " +
+                      std::to_string(given) + " (usage: " + usage + ")");
+}
+
+std::int16_t parseButton(std::string_view token)
+{
+    const std::optional<std::int64_t> value = wholeNumber(token);
+    if (!value || (*value != 1 && *value != 2 && *value != 4)) {
+        throw ScriptError("BUTTON must be 1 (left), 2 (right) or 4 (middle), not " + quoted(token));
+    }
+    return static_cast<std::int16_t>(*value);
+}
+
+bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+std::string ControlName::text() const
+{
+    return index < 0 ? name : name + "(" + std::to_string(index) + ")";
+}
+
+int parseFormName(std::string_view token)
+{
+    if (token.size() == 5 && token.substr(0, 4) == "Form" && token[4] >= '1' && token[4] <= '6') return token[4] - '0';
+    throw ScriptError("unknown window " + quoted(token) + " (the windows are Form1 to Form6)");
+}
+
+ControlName parseControlName(std::string_view token)
+{
+    const auto bad = [&] {
+        return ScriptError("bad control name " + quoted(token) +
+                           " (a name such as Owa, or an element such as Command1(0))");
+    };
+    std::size_t end = 0;
+    if (token.empty() || !isNameStart(token[0])) throw bad();
+    while (end < token.size() && isNameChar(token[end])) ++end;
+    ControlName control{std::string(token.substr(0, end))};
+    if (end == token.size()) return control;
+    if (token[end] != '(' || token.back() != ')' || end + 2 >= token.size()) throw bad();
+    const std::string_view digits = token.substr(end + 1, token.size() - end - 2);
+    const std::optional<std::int64_t> index = wholeNumber(digits);
+    if (!index || *index < 0 || *index > std::numeric_limits<std::int16_t>::max()) throw bad();
+    control.index = static_cast<std::int16_t>(*index);
+    return control;
+}
+
+std::optional<Command> parseLine(std::string_view line)
+{
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const std::vector<std::string_view> words = splitWords(line);
+    if (words.empty()) return std::nullopt;
+    const std::string_view name = words[0];
+
+    if (name == "rand") {
+        if (words.size() < 2) throw ScriptError("rand takes at least 1 value (usage: rand V1 V2 ...)");
+        RandCommand rand;
+        for (std::size_t i = 1; i < words.size(); ++i) rand.values.push_back(parseRandomValue(words[i], i));
+        return rand;
+    }
+    if (name == "wait") {
+        expectArguments(words, 1, 1, "wait MS");
+        return WaitCommand{static_cast<std::uint64_t>(
+            parseInteger(words[1], 0, std::numeric_limits<std::uint32_t>::max(), "MS"))};
+    }
+    if (name == "move") {
+        expectArguments(words, 3, 4, "move FORM X Y [HELD]");
+        const int form = parseFormName(words[1]);
+        const float x = parseFloat(words[2], "X");
+        const float y = parseFloat(words[3], "Y");
+        // The buttons held: any combination of 1 (left), 2 (right) and 4 (middle).
+        const std::int64_t held = words.size() == 5 ? parseInteger(words[4], 0, 7, "HELD") : 0;
+        return MouseCommand{MouseKind::Move, form, static_cast<std::int16_t>(held), x, y};
+    }
+    if (name == "down" || name == "up") {
+        expectArguments(words, 4, 4, name == "down" ? "down FORM BUTTON X Y" : "up FORM BUTTON X Y");
+        const int form = parseFormName(words[1]);
+        const std::int16_t button = parseButton(words[2]);
+        return MouseCommand{name == "down" ? MouseKind::Down : MouseKind::Up, form, button,
+                            parseFloat(words[3], "X"), parseFloat(words[4], "Y")};
+    }
+    if (name == "key") {
+        expectArguments(words, 2, 2, "key FORM CODE");
+        const int form = parseFormName(words[1]);
+        return KeyCommand{form, static_cast<std::int16_t>(parseInteger(words[2], 1, 255, "CODE"))};
+    }
+    if (name == "click") {
+        expectArguments(words, 2, 2, "click FORM CONTROL");
+        const int form = parseFormName(words[1]);
+        return ClickCommand{form, parseControlName(words[2])};
+    }
+    throw ScriptError("unknown command " + quoted(name) + " (the commands are rand, wait, move, down, up, key, click)");
+}
+
+}  // namespace panyon::replay

@@ -1,0 +1,75 @@
+// The replay script: one command a line, read before anything runs.
+//
+//   rand V1 V2 ...        values the random generator returns next (floats in [0, 1))
+//   wait MS               move the clock on, delivering every timer event on the way
+//   move FORM X Y [HELD]  mouse move at client twips (X, Y); HELD: buttons held, default 0
+//   down FORM BUTTON X Y  mouse press (BUTTON 1 left, 2 right, 4 middle)
+//   up FORM BUTTON X Y    mouse release
+//   key FORM CODE         key press with a virtual-key code (65 is A)
+//   click FORM CONTROL    click on a button by name: Owa, Command1(0), ...
+//
+// Blank lines are skipped and a # starts a comment that runs to the end of the line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace panyon::replay {
+
+// A line the tool cannot run. The message names what is wrong, without the line number.
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct RandCommand {
+    std::vector<float> values;
+};
+
+struct WaitCommand {
+    std::uint64_t ms;
+};
+
+enum class MouseKind : std::uint8_t { Move, Down, Up };
+
+struct MouseCommand {
+    MouseKind kind;
+    int form;              // 1 to 6: Form1 .. Form6
+    std::int16_t buttons;  // Down/Up: the one button that changed; Move: the buttons held
+    float x;
+    float y;
+};
+
+struct KeyCommand {
+    int form;
+    std::int16_t code;
+};
+
+// A control by name, with its index when it is an element of a control array.
+struct ControlName {
+    std::string name;
+    std::int16_t index = -1;
+    std::string text() const;  // as a script writes it: Owa, Command1(0)
+    friend bool operator==(const ControlName&, const ControlName&) = default;
+};
+
+struct ClickCommand {
+    int form;
+    ControlName control;
+};
+
+using Command = std::variant<RandCommand, WaitCommand, MouseCommand, KeyCommand, ClickCommand>;
+
+// One line of a script; nothing for a blank or comment line. Throws ScriptError.
+std::optional<Command> parseLine(std::string_view line);
+
+// A window name, Form1 to Form6, as its number. Throws ScriptError.
+int parseFormName(std::string_view token);
+// A control name, plain or with an index in parentheses. Throws ScriptError.
+ControlName parseControlName(std::string_view token);
+
+}  // namespace panyon::replay
