@@ -2,6 +2,9 @@
 
 #include <QFontMetrics>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <tuple>
 
 #include "platform/frame_metrics.h"
 #include "platform/qt/font_substitution.h"
@@ -49,10 +52,38 @@ void paintPicture(QPainter& painter, const PictureBox& picture, PictureCache& pi
     if (!pixmap.isNull()) painter.drawPixmap(rect, pixmap);
 }
 
+// An oval with its solid fill and one-pixel outline, drawn once per size and colours and
+// then blitted: the shots are fourteen of these on every repaint.
+const QPixmap& ovalPixmap(int width, int height, Rgb fill, Rgb outline, qreal ratio)
+{
+    using Key = std::tuple<int, int, std::uint32_t, std::uint32_t, int>;
+    static std::map<Key, QPixmap> cache;
+    const auto pack = [](Rgb c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; };
+    const Key key{width, height, pack(fill), pack(outline), static_cast<int>(std::lround(ratio * 100))};
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    QPixmap pixmap(static_cast<int>(std::lround(width * ratio)), static_cast<int>(std::lround(height * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(toQColor(outline), 1));
+    painter.setBrush(toQColor(fill));
+    painter.drawEllipse(QRectF(0, 0, width, height).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.end();
+    return cache.emplace(key, pixmap).first->second;
+}
+
 void paintShape(QPainter& painter, const Shape& shape)
 {
     const QRect rect = pixelRect(shape);
     if (rect.width() <= 0 || rect.height() <= 0) return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    // Small ovals come from the cache; a large one (the game-over ellipse) is drawn directly.
+    if (rect.width() * rect.height() <= 64 * 64) {
+        painter.drawPixmap(rect.topLeft(), ovalPixmap(rect.width(), rect.height(), shape.fillColor(), shape.borderColor(), ratio));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(toQColor(shape.borderColor()), 1));
     painter.setBrush(toQColor(shape.fillColor()));

@@ -2,6 +2,9 @@
 
 #include <QFontDatabase>
 #include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
 
 namespace panyon::qt {
 
@@ -42,6 +45,13 @@ int pixelsForPoints(double points) { return static_cast<int>(std::lround(points 
 QFont qtFont(const Font& font)
 {
     if (font.isDefault()) return defaultUiFont();
+    // Building a font and resolving its families is costly; a window repaints the same few
+    // fonts again and again.
+    using Key = std::tuple<std::string, float, bool, bool, bool>;
+    static std::map<Key, QFont> cache;
+    const Key key{font.name, font.points, font.bold, font.italic, font.underline};
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
     QFont result;
     result.setFamilies(substituteFamilies(font.name));
     result.setPixelSize(pixelsForPoints(font.points));
@@ -49,14 +59,17 @@ QFont qtFont(const Font& font)
     result.setItalic(font.italic);
     result.setUnderline(font.underline);
     result.setStyleStrategy(QFont::PreferAntialias);
-    return result;
+    return cache.emplace(key, result).first->second;
 }
 
 QFont defaultUiFont()
 {
-    QFont result;
-    result.setFamilies(substituteFamilies(""));
-    result.setPixelSize(pixelsForPoints(kDefaultUiPoints));
+    static const QFont result = [] {
+        QFont font;
+        font.setFamilies(substituteFamilies(""));
+        font.setPixelSize(pixelsForPoints(kDefaultUiPoints));
+        return font;
+    }();
     return result;
 }
 
