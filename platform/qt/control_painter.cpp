@@ -113,11 +113,37 @@ void paintLabel(QPainter& painter, const Label& label)
 
 }  // namespace
 
-void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PictureCache& pictures)
+PaintedLook lookOf(const Control& control)
+{
+    PaintedLook look;
+    look.rect = pixelRect(control);
+    look.visible = control.visible();
+    if (const auto* picture = dynamic_cast<const PictureBox*>(&control)) look.picture = picture->picture().get();
+    if (const auto* label = dynamic_cast<const Label*>(&control)) look.caption = label->caption();
+    return look;
+}
+
+QRegion changedArea(const std::vector<Control*>& stack, std::vector<PaintedLook>& looks)
+{
+    QRegion area;
+    looks.resize(stack.size());
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+        PaintedLook now = lookOf(*stack[i]);
+        if (now == looks[i]) continue;
+        if (looks[i].visible) area += looks[i].rect;
+        if (now.visible) area += now.rect;
+        looks[i] = std::move(now);
+    }
+    return area;
+}
+
+void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PictureCache& pictures,
+                        const QRegion& area)
 {
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         const Control* control = *it;
         if (!control->visible()) continue;
+        if (!area.intersects(pixelRect(*control))) continue;
         switch (control->kind()) {
         case ControlKind::Picture: paintPicture(painter, static_cast<const PictureBox&>(*control), pictures); break;
         case ControlKind::Shape: paintShape(painter, static_cast<const Shape&>(*control)); break;

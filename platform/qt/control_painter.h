@@ -4,7 +4,9 @@
 
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "platform/controls.h"
@@ -20,7 +22,23 @@ QColor toQColor(Rgb rgb);
 // A caption with its line breaks (CR LF or LF) as Qt text lines.
 QStringList captionLines(const std::string& caption);
 
-// Paints the drawn controls of a stack (topmost first) from the bottom up.
-void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PictureCache& pictures);
+// Paints the drawn controls of a stack (topmost first) from the bottom up; controls wholly
+// outside the area being repainted are skipped.
+void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PictureCache& pictures,
+                        const QRegion& area);
+
+// What a drawn control looked like when it was last painted, to repaint only what changed.
+struct PaintedLook {
+    QRect rect;
+    bool visible = false;
+    const void* picture = nullptr;
+    std::string caption;
+    friend bool operator==(const PaintedLook&, const PaintedLook&) = default;
+};
+PaintedLook lookOf(const Control& control);
+
+// Brings the looks up to date with the controls and returns the area that must be
+// repainted: where each changed control was and where it is now.
+QRegion changedArea(const std::vector<Control*>& stack, std::vector<PaintedLook>& looks);
 
 }  // namespace panyon::qt

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -131,9 +132,26 @@ void ModelCanvas::mouseReleaseEvent(QMouseEvent* event) { forward(event, kUp); }
 FrameWidget::FrameWidget(QtBackend& backend, Window& window, Frame& frame, QWidget* parent)
     : ModelCanvas(backend, window, parent), frame_(frame)
 {
+    for (Control* child : frame_.children()) {
+        if (!child->isChildWindow()) drawn_.push_back(child);
+    }
 }
 
-void FrameWidget::paintEvent(QPaintEvent*)
+void FrameWidget::syncFromModel()
+{
+    if (closed_) return;
+    const bool captionChanged = paintedCaption_ != frame_.caption();
+    if (captionChanged) paintedCaption_ = frame_.caption();
+    if (captionChanged) {
+        changedArea(drawn_, looks_);
+        update();
+        return;
+    }
+    const QRegion area = changedArea(drawn_, looks_);
+    if (!area.isEmpty()) update(area);
+}
+
+void FrameWidget::paintEvent(QPaintEvent* event)
 {
     if (closed_) return;
     QPainter painter(this);
@@ -154,11 +172,7 @@ void FrameWidget::paintEvent(QPaintEvent*)
         painter.setPen(toQColor(frame_.foreColor()));
         painter.drawText(QRect(8, 0, textWidth + 2, metrics.height()), Qt::AlignLeft | Qt::AlignTop, caption);
     }
-    std::vector<Control*> drawn;
-    for (Control* child : frame_.children()) {
-        if (!child->isChildWindow()) drawn.push_back(child);
-    }
-    paintDrawnControls(painter, drawn, backend_.pictures());
+    paintDrawnControls(painter, drawn_, backend_.pictures(), event->region());
 }
 
 // --- WindowWidget --------------------------------------------------------------------------
@@ -260,7 +274,7 @@ void WindowWidget::syncChild(Control& control, QWidget* widget)
         bar->setValue(std::clamp(static_cast<int>(std::lround(model.value())), 0, maximum));
         break;
     }
-    case ControlKind::Frame: widget->update(); break;
+    case ControlKind::Frame: static_cast<FrameWidget*>(widget)->syncFromModel(); break;
     default: break;
     }
 }
@@ -275,7 +289,9 @@ void WindowWidget::syncFromModel()
         QWidget* widget = widgetFor(focused);
         if (widget != nullptr && !widget->hasFocus() && isActiveWindow()) widget->setFocus(Qt::TabFocusReason);
     }
-    update();
+    // Only where a drawn control changed is painted again.
+    const QRegion area = changedArea(window_.drawnStack(), looks_);
+    if (!area.isEmpty()) update(area);
 }
 
 void WindowWidget::detach()
@@ -300,12 +316,12 @@ QWidget* WindowWidget::widgetFor(const Control* control) const
     return found == children_.end() ? nullptr : found->second;
 }
 
-void WindowWidget::paintEvent(QPaintEvent*)
+void WindowWidget::paintEvent(QPaintEvent* event)
 {
     if (closed_) return;
     QPainter painter(this);
-    painter.fillRect(rect(), toQColor(window_.design().backColor));
-    paintDrawnControls(painter, window_.drawnStack(), backend_.pictures());
+    painter.fillRect(event->rect(), toQColor(window_.design().backColor));
+    paintDrawnControls(painter, window_.drawnStack(), backend_.pictures(), event->region());
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event)

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <map>
 
+#include "platform/qt/control_painter.h"
 #include "platform/window.h"
 
 namespace panyon::qt {
@@ -38,12 +39,17 @@ public:
     FrameWidget(QtBackend& backend, Window& window, Frame& frame, QWidget* parent);
     Frame& frame() const { return frame_; }
     void close() { closed_ = true; }
+    // Repaints the frame when its caption or one of its drawn controls changed.
+    void syncFromModel();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Frame& frame_;
+    std::vector<Control*> drawn_;  // the labels it paints, topmost first
+    std::vector<PaintedLook> looks_;
+    std::string paintedCaption_;
 };
 
 class WindowWidget : public ModelCanvas {
@@ -69,6 +75,7 @@ private:
 
     std::map<Control*, QWidget*> children_;
     std::vector<FrameWidget*> frames_;
+    std::vector<PaintedLook> looks_;  // the drawn controls as last painted
 };
 
 }  // namespace panyon::qt
