@@ -1,6 +1,7 @@
 #include "platform/qt/picture_cache.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace panyon::qt {
 
@@ -20,9 +21,12 @@ const QImage& PictureCache::image(const std::string& resource)
 
 const QPixmap& PictureCache::scaled(const std::string& resource, int width, int height)
 {
-    const auto key = std::make_tuple(resource, width, height);
+    const Key key{resource, width, height};
     auto found = scaled_.find(key);
-    if (found != scaled_.end()) return found->second;
+    if (found != scaled_.end()) {
+        found->second.lastUse = ++uses_;
+        return found->second.pixmap;
+    }
     const QImage& source = image(resource);
     QPixmap pixmap;
     if (!source.isNull() && width > 0 && height > 0) {
@@ -31,7 +35,15 @@ const QPixmap& PictureCache::scaled(const std::string& resource, int width, int 
         pixmap = QPixmap::fromImage(source.scaled(width, height, Qt::IgnoreAspectRatio,
                                                   grows ? Qt::FastTransformation : Qt::SmoothTransformation));
     }
-    return scaled_.emplace(key, pixmap).first->second;
+    const std::int64_t bytes = static_cast<std::int64_t>(pixmap.width()) * pixmap.height() * 4;
+    while (scaledBytes_ + bytes > kScaledBudgetBytes && !scaled_.empty()) {
+        auto oldest = std::min_element(scaled_.begin(), scaled_.end(),
+                                       [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+        scaledBytes_ -= static_cast<std::int64_t>(oldest->second.pixmap.width()) * oldest->second.pixmap.height() * 4;
+        scaled_.erase(oldest);
+    }
+    scaledBytes_ += bytes;
+    return scaled_.emplace(key, Scaled{pixmap, ++uses_}).first->second.pixmap;
 }
 
 QImage PictureCache::icon(const std::string& resource) { return QImage(resourcePath(resource)); }

@@ -1,0 +1,171 @@
+// The real program (Qt backend, window set, pictures) with a probe in place of main, for
+// whole-process measurements under an X server:
+//   program_probe startup   print the monotonic clock at the title window's first paint
+//   program_probe pacing S  play S seconds of battle, then a game over and a stage clear,
+//                           and print the interval between gated steps in each window
+//   program_probe tour      play through every window of a game in turn (title, battle, game
+//                           over, boss and stage clear at every rank, ending) and print the
+//                           peak RSS; "tour help" opens the help window on the way too
+// The probe reads the game record and may set it to reach a window quickly; the windows
+// themselves run exactly as in the game.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/qt/application_look.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/window_widget.h"
+#include "platform/toolkit.h"
+#include "screens/window_set.h"
+
+namespace {
+
+using namespace panyon;
+
+long long monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+long peakRssKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            long value = 0;
+            status >> value;
+            return value;
+        }
+    }
+    return -1;
+}
+
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && dynamic_cast<qt::WindowWidget*>(watched) != nullptr && !seen_) {
+            seen_ = true;
+            std::printf("first-paint-ns %lld\n", monotonicNanoseconds());
+            std::fflush(stdout);
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        }
+        return false;
+    }
+
+private:
+    bool seen_ = false;
+};
+
+// Which window's gated timer stepped: the one gated window that is open.
+std::string steppingWindow(const WindowSet& w)
+{
+    if (w.form1.isOpen()) return "battle";
+    if (w.form2.isOpen()) return "game-over";
+    if (w.form4.isOpen()) return "stage-clear";
+    return "other";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    qt::applyApplicationLook();
+    qt::QtBackend backend;
+    Toolkit toolkit(backend, "ぱにょんげえむ");
+    backend.attach(toolkit);
+    WindowSet windows(toolkit);
+    const std::string mode = argc > 1 ? argv[1] : "startup";
+
+    FirstPaint firstPaint;
+    if (mode == "startup") application.installEventFilter(&firstPaint);
+    windows.start();
+
+    Module1& m = windows.module1;
+    std::map<std::string, std::vector<std::int32_t>> intervals;
+    std::int32_t lastSeen = m.lastTick;
+    bool haveStep = false;
+    std::string lastWindow;
+    QTimer watch;  // the probe's own sampling, far slower than a step
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (m.lastTick == lastSeen) return;
+        const std::string window = steppingWindow(windows);
+        if (haveStep && window == lastWindow) {
+            intervals[window].push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(m.lastTick) -
+                                                                  static_cast<std::uint32_t>(lastSeen)));
+        }
+        lastSeen = m.lastTick;
+        lastWindow = window;
+        haveStep = true;
+    });
+
+    auto after = [](int ms, std::function<void()> action) { QTimer::singleShot(ms, std::move(action)); };
+    auto start = [&] { toolkit.click(*windows.form3.Command1(0)); };
+    // Takes the shown HP down so that the next step crashes the ship.
+    auto crash = [&] { toolkit.dispatch([&] { m.shownHp = 1; m.trueHp = 0; }); };
+    // Calls the boss at once, then lets it fall at its next step; the ship is kept safe
+    // meanwhile so that nothing else ends the battle.
+    auto bossAndClear = [&] {
+        toolkit.dispatch([&] {
+            Form1& b = windows.form1;
+            if (!b.isOpen()) return;
+            b.enemiesLeft = 0;
+            b.hurtTicks = 1000000;
+        });
+        QTimer::singleShot(300, [&] {
+            toolkit.dispatch([&] {
+                if (windows.form1.isOpen() && windows.form1.Timer2->interval() > 0) windows.form1.bossHp = 0;
+            });
+        });
+    };
+
+    if (mode == "pacing") {
+        const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
+        watch.start(10);
+        after(100, start);
+        after(100 + seconds * 1000, crash);
+        after(100 + seconds * 1000 + 2500, [&] { toolkit.click(*windows.form2.Command2); });
+        after(100 + seconds * 1000 + 3000, bossAndClear);
+        after(100 + seconds * 1000 + 8000, [&] {
+            for (const auto& [window, list] : intervals) {
+                std::printf("intervals %s", window.c_str());
+                for (std::int32_t ms : list) std::printf(" %d", ms);
+                std::printf("\n");
+            }
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    } else if (mode == "tour") {
+        // Title, battle, game over, battle again, boss and stage clear at every rank, the
+        // ending, and the help window beside a battle.
+        const bool withHelp = argc > 2 && std::string(argv[2]) == "help";
+        after(200, start);
+        if (withHelp) after(700, [&] { toolkit.click(*windows.form1.Command2); });
+        after(1200, crash);
+        after(2500, [&] { toolkit.click(*windows.form2.Command2); });
+        int at = 3000;
+        for (int rank = 1; rank <= 10; ++rank) {
+            after(at, bossAndClear);
+            at += 4000;
+        }
+        after(at, [&] {
+            std::printf("peak-rss-kb %ld\n", peakRssKilobytes());
+            std::printf("ending-open %d\n", windows.form5.isOpen() ? 1 : 0);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
+    return QApplication::exec();
+}
