@@ -1,0 +1,860 @@
+// The Qt backend on the offscreen platform: the program's windows driven through the
+// toolkit as the program drives them, checked on the real widgets (places, captions, fonts,
+// frames, focus) and on grabs of their pixels (colours, pictures, shapes, painted text).
+//
+// Every check reads a pixel in the middle of a widget pixel, so the same tests hold on a
+// screen scaled by two. Set PANYON_GRAB_DIR to a folder to keep the grabs as PNG files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QFontInfo>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/qt/application_look.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/window_widget.h"
+#include "platform/toolkit.h"
+#include "screens/window_set.h"
+
+namespace panyon::qt {
+namespace {
+
+// One QApplication for the whole program, set up as the program's main sets it up.
+class QtApplication : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+        applyApplicationLook();
+    }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "qt_backend_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> application_;
+};
+
+const testing::Environment* const kApplication = testing::AddGlobalTestEnvironment(new QtApplication);
+
+bool near(const QColor& colour, Rgb expected, int tolerance = 0)
+{
+    return std::abs(colour.red() - expected.r) <= tolerance && std::abs(colour.green() - expected.g) <= tolerance &&
+           std::abs(colour.blue() - expected.b) <= tolerance;
+}
+
+std::string describe(const QColor& colour)
+{
+    return "RGB(" + std::to_string(colour.red()) + ", " + std::to_string(colour.green()) + ", " +
+           std::to_string(colour.blue()) + ")";
+}
+
+// Whether a pixel is text ink drawn on a background: the ink colour, or more than half of
+// it blended with the background, as the edges of smoothed text are.
+bool inkOn(const QColor& p, Rgb background, Rgb ink)
+{
+    const double d[3] = {double(ink.r) - background.r, double(ink.g) - background.g,
+                         double(ink.b) - background.b};
+    const double q[3] = {double(p.red()) - background.r, double(p.green()) - background.g,
+                         double(p.blue()) - background.b};
+    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double t = (q[0] * d[0] + q[1] * d[1] + q[2] * d[2]) / length2;
+    double off2 = 0;
+    for (int i = 0; i < 3; ++i) off2 += (q[i] - t * d[i]) * (q[i] - t * d[i]);
+    return t > 0.5 && t < 1.1 && off2 < 40.0 * 40.0;
+}
+
+constexpr Rgb kNavy{0, 0, 128};
+constexpr Rgb kTitleBlue{0, 0, 64};
+constexpr Rgb kPanelCyan{0, 192, 192};
+
+// The pixels of a grab (or of a reference drawing), addressed in widget pixels whatever the
+// device pixel ratio.
+class Pixels {
+public:
+    explicit Pixels(QWidget& widget) : Pixels(widget.grab()) {}
+    explicit Pixels(const QPixmap& pixmap)
+        : image_(pixmap.toImage().convertToFormat(QImage::Format_RGB32)), ratio_(pixmap.devicePixelRatio())
+    {
+    }
+    Pixels(const QImage& image, qreal ratio) : image_(image.convertToFormat(QImage::Format_RGB32)), ratio_(ratio) {}
+
+    qreal ratio() const { return ratio_; }
+    QSize deviceSize() const { return image_.size(); }
+
+    // The colour in the middle of widget pixel (x, y).
+    QColor at(int x, int y) const { return image_.pixelColor(device(x + 0.5), device(y + 0.5)); }
+
+    // Whether some device pixel inside a rectangle of widget pixels passes the test.
+    bool any(const QRect& area, const std::function<bool(const QColor&)>& test) const
+    {
+        return box(area, test).has_value();
+    }
+
+    // The smallest rectangle, in widget pixels, that holds every device pixel inside the
+    // area that passes the test; nothing when none does.
+    std::optional<QRectF> box(const QRect& area, const std::function<bool(const QColor&)>& test) const
+    {
+        const int x0 = std::max(0, device(area.left()));
+        const int y0 = std::max(0, device(area.top()));
+        const int x1 = std::min(image_.width(), device(area.left() + area.width()));
+        const int y1 = std::min(image_.height(), device(area.top() + area.height()));
+        int left = x1, top = y1, right = x0 - 1, bottom = y0 - 1;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (!test(image_.pixelColor(x, y))) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (right < left) return std::nullopt;
+        return QRectF(left / ratio_, top / ratio_, (right + 1 - left) / ratio_, (bottom + 1 - top) / ratio_);
+    }
+
+    void save(const std::string& name) const
+    {
+        const QString folder = qEnvironmentVariable("PANYON_GRAB_DIR");
+        if (folder.isEmpty()) return;
+        const QString suffix = ratio_ == 1.0 ? QString() : QString("@%1x").arg(ratio_);
+        image_.save(folder + "/" + QString::fromStdString(name) + suffix + ".png");
+    }
+
+private:
+    int device(double widgetPixels) const { return static_cast<int>(std::floor(widgetPixels * ratio_)); }
+
+    QImage image_;
+    qreal ratio_;
+};
+
+// The ink of a text drawn at the top-left corner of a plain background in a font, as a
+// reference for the painted labels.
+Pixels referenceText(const QFont& font, const QString& text, qreal ratio, Rgb background, Rgb ink)
+{
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(text) + 2 * metrics.height(), 2 * metrics.height());
+    QImage image(size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(background.r, background.g, background.b));
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(ink.r, ink.g, ink.b));
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignTop, text);
+    painter.end();
+    return Pixels(image, ratio);
+}
+
+QRect allOf(const Pixels& pixels)
+{
+    return QRect(QPoint(0, 0), pixels.deviceSize() / pixels.ratio());
+}
+
+// The place of a control on screen, at 15 twips to the pixel, read from the model.
+QRect modelPixels(const Control& control)
+{
+    const auto px = [](float twips) { return static_cast<int>(std::lround(twips / 15.0f)); };
+    const int left = px(control.left());
+    const int top = px(control.top());
+    return QRect(left, top, px(control.left() + control.width()) - left, px(control.top() + control.height()) - top);
+}
+
+// The program's windows on the Qt backend, as app/main.cpp wires them.
+class QtWindows : public testing::Test {
+protected:
+    QtWindows()
+    {
+        backend.attach(toolkit);
+        // No message box is expected; one that comes up (a run-time error) fails the test
+        // and is dismissed, so the program goes on instead of waiting for a user.
+        QObject::connect(&dismisser_, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "message box: " << box->text().toStdString();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        dismisser_.start(50);
+    }
+    ~QtWindows() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // Lets the widgets show, activate and lay themselves out.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+
+    // Stops every timer of a window through the model, so that no step moves anything while
+    // the test looks at the window.
+    void holdTimers(Window& window)
+    {
+        toolkit.dispatch([&] {
+            for (const auto& control : window.controls()) {
+                if (auto* timer = dynamic_cast<Timer*>(control.get())) timer->setEnabled(false);
+            }
+        });
+    }
+
+    void show(Window& window)
+    {
+        toolkit.dispatch([&] { toolkit.show(window); });
+        holdTimers(window);
+    }
+
+    // The title window, then its start button: the first battle, held still.
+    void startBattle()
+    {
+        windows.start();
+        toolkit.click(*windows.form3.Command1(0));
+        holdTimers(windows.form1);
+        settle();
+    }
+
+    // Every window open at once: the title window from the start, then the others shown,
+    // the battle after a new game as the start button begins one.
+    void openEveryWindow()
+    {
+        windows.start();
+        windows.module1.newGame();
+        for (Window* window : {static_cast<Window*>(&windows.form1), static_cast<Window*>(&windows.form2),
+                               static_cast<Window*>(&windows.form4), static_cast<Window*>(&windows.form5),
+                               static_cast<Window*>(&windows.form6)}) {
+            show(*window);
+        }
+        settle();
+    }
+
+    WindowWidget& widget(const Window& window)
+    {
+        WindowWidget* found = backend.widgetFor(window);
+        if (found == nullptr) throw std::runtime_error("no widget for an open window");
+        return *found;
+    }
+
+    template <typename T>
+    T* child(const Window& window, const Control* control)
+    {
+        return qobject_cast<T*>(widget(window).widgetFor(control));
+    }
+
+    QtBackend backend;
+    Toolkit toolkit{backend, "ぱにょんげえむ"};
+    WindowSet windows{toolkit};
+
+private:
+    QTimer dismisser_;
+};
+
+using WindowOf = Window& (*)(WindowSet&);
+
+// --- Every window: size, caption, frame, icon, background, focus ---------------------------
+
+struct WindowCase {
+    const char* name;
+    WindowOf window;
+    const char* title;
+    QSize size;
+    Rgb background;
+    QPoint backgroundAt;  // a pixel that no control covers
+    bool closeBox;
+    bool minimizeBox;
+    bool icon;
+    const char* focusedCaption;  // the button that holds the focus when the window opens
+};
+
+const WindowCase kWindowCases[] = {
+    {"title", [](WindowSet& w) -> Window& { return w.form3; }, "タイトル", {348, 209}, kTitleBlue, {340, 20},
+     false, false, true, "れっつ　ごう"},
+    {"battle", [](WindowSet& w) -> Window& { return w.form1; }, "Ｇａｍｅ　　Ｐｌａｙ･･･････", {381, 408}, kNavy,
+     {370, 200}, true, true, true, "終了"},
+    {"game_over", [](WindowSet& w) -> Window& { return w.form2; }, "ＧＡＭＥ　　ＯＶＥＲ", {408, 275}, kNavy,
+     {10, 260}, false, false, false, "やめる"},
+    {"stage_clear", [](WindowSet& w) -> Window& { return w.form4; }, "参りました", {448, 193}, kNavy, {440, 185},
+     false, false, false, nullptr},
+    {"ending", [](WindowSet& w) -> Window& { return w.form5; }, "えんでぃんぐ", {381, 291}, Rgb{255, 255, 255},
+     {375, 150}, false, false, false, "終わり"},
+    {"help", [](WindowSet& w) -> Window& { return w.form6; }, "特製ヘルプだーよ", {452, 395}, Rgb{128, 128, 255},
+     {5, 385}, true, false, false, "消す"},
+};
+
+TEST_F(QtWindows, EachWindowIsAFixedSizeTopLevelWidgetWithItsCaptionFrameAndBackground)
+{
+    openEveryWindow();
+    for (const WindowCase& c : kWindowCases) {
+        SCOPED_TRACE(c.name);
+        WindowWidget& top = widget(c.window(windows));
+        EXPECT_TRUE(top.isWindow());
+        EXPECT_TRUE(top.isVisible());
+        EXPECT_EQ(top.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(top.size(), c.size);
+        EXPECT_EQ(top.minimumSize(), c.size);
+        EXPECT_EQ(top.maximumSize(), c.size);
+
+        const Qt::WindowFlags flags = top.windowFlags();
+        EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.closeBox);
+        EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimizeBox);
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(!top.windowIcon().isNull(), c.icon);
+
+        const Pixels grab(top);
+        grab.save(c.name);
+        EXPECT_EQ(grab.deviceSize(), c.size * grab.ratio());
+        const QColor background = grab.at(c.backgroundAt.x(), c.backgroundAt.y());
+        EXPECT_TRUE(near(background, c.background)) << describe(background);
+
+        auto* focused = qobject_cast<QPushButton*>(top.focusWidget());
+        if (c.focusedCaption == nullptr) {
+            EXPECT_EQ(top.focusWidget(), nullptr);
+        } else {
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(focused->text(), QString::fromUtf8(c.focusedCaption));
+        }
+    }
+}
+
+// --- Every button: a QPushButton with its caption, place and font ---------------------------
+
+struct ButtonCase {
+    const char* name;
+    WindowOf window;
+    CommandButton* (*button)(WindowSet&);
+    const char* caption;
+    QRect place;    // in pixels of the window, or of the status panel for its buttons
+    int pixelSize;  // 0: the default user-interface font
+    bool bold;
+};
+
+const ButtonCase kButtonCases[] = {
+    {"title start", [](WindowSet& w) -> Window& { return w.form3; },
+     [](WindowSet& w) { return w.form3.Command1(0); }, "れっつ　ごう", {160, 40, 161, 33}, 21 /* 15.75 pt */, true},
+    {"title quit", [](WindowSet& w) -> Window& { return w.form3; }, [](WindowSet& w) { return w.form3.Command2; },
+     "やめとくよ", {160, 80, 161, 33}, 24 /* 18 pt */, true},
+    {"battle quit", [](WindowSet& w) -> Window& { return w.form1; }, [](WindowSet& w) { return w.form1.Owa; },
+     "終了", {152, 0, 65, 17}, 0, false},
+    {"battle resume", [](WindowSet& w) -> Window& { return w.form1; }, [](WindowSet& w) { return w.form1.Command1; },
+     "戻らせる", {152, 16, 65, 17}, 0, false},
+    {"battle help", [](WindowSet& w) -> Window& { return w.form1; }, [](WindowSet& w) { return w.form1.Command2; },
+     "ヘルプ", {152, 32, 65, 17}, 0, false},
+    {"game-over continue", [](WindowSet& w) -> Window& { return w.form2; },
+     [](WindowSet& w) { return w.form2.Command2; }, "へばる", {272, 184, 105, 41}, 29 /* 21.75 pt */, true},
+    {"game-over quit", [](WindowSet& w) -> Window& { return w.form2; }, [](WindowSet& w) { return w.form2.Command1; },
+     "やめる", {272, 232, 105, 41}, 19 /* 14.25 pt */, true},
+    {"ending", [](WindowSet& w) -> Window& { return w.form5; }, [](WindowSet& w) { return w.form5.Command1; },
+     "終わり", {144, 232, 105, 25}, 0, false},
+    {"help close", [](WindowSet& w) -> Window& { return w.form6; }, [](WindowSet& w) { return w.form6.Command1; },
+     "消す", {168, 320, 241, 52}, 48 /* 36 pt */, false},
+};
+
+TEST_F(QtWindows, EachButtonIsAPushButtonWithItsCaptionPlaceAndFont)
+{
+    openEveryWindow();
+    for (const ButtonCase& c : kButtonCases) {
+        SCOPED_TRACE(c.name);
+        Window& window = c.window(windows);
+        CommandButton* button = c.button(windows);
+        auto* push = child<QPushButton>(window, button);
+        ASSERT_NE(push, nullptr);
+        EXPECT_TRUE(push->isVisible());
+        EXPECT_EQ(push->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(push->geometry(), c.place);
+        QWidget* container = button->container() ? widget(window).widgetFor(button->container()) : &widget(window);
+        EXPECT_EQ(push->parentWidget(), container);
+        EXPECT_TRUE(push->focusPolicy() & Qt::TabFocus);
+
+        const QFont font = push->font();
+        EXPECT_EQ(QFontInfo(font).family(), "IPAPGothic");
+        EXPECT_EQ(font.bold(), c.bold);
+        if (c.pixelSize != 0) {
+            EXPECT_EQ(font.pixelSize(), c.pixelSize);
+        }
+    }
+}
+
+// --- Close requests from the window manager -------------------------------------------------
+
+TEST_F(QtWindows, ACloseRequestClosesOnlyTheWindowsWithACloseBox)
+{
+    struct CloseCase {
+        const char* name;
+        WindowOf window;
+        bool closes;
+    };
+    const CloseCase cases[] = {
+        {"title", [](WindowSet& w) -> Window& { return w.form3; }, false},
+        {"game over", [](WindowSet& w) -> Window& { return w.form2; }, false},
+        {"stage clear", [](WindowSet& w) -> Window& { return w.form4; }, false},
+        {"ending", [](WindowSet& w) -> Window& { return w.form5; }, false},
+        {"help", [](WindowSet& w) -> Window& { return w.form6; }, true},
+        {"battle", [](WindowSet& w) -> Window& { return w.form1; }, true},
+    };
+    openEveryWindow();
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window& window = c.window(windows);
+        WindowWidget& top = widget(window);
+        top.close();
+        settle();
+        EXPECT_EQ(window.isOpen(), !c.closes);
+        if (c.closes) {
+            EXPECT_EQ(backend.widgetFor(window), nullptr);
+        } else {
+            EXPECT_EQ(backend.widgetFor(window), &top);
+            EXPECT_TRUE(top.isVisible());
+        }
+    }
+    EXPECT_FALSE(toolkit.ended());
+}
+
+// --- The title window ------------------------------------------------------------------------
+
+TEST_F(QtWindows, TitleWindowHasItsStatusBarAndTheStartButtonHoldsTheFocus)
+{
+    windows.start();
+    settle();
+    Form3& title = windows.form3;
+    WindowWidget& top = widget(title);
+
+    QWidget* bar = top.widgetFor(title.StatusBar1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(0, 191, 348, 18));
+    EXPECT_TRUE(bar->isVisible());
+    auto* panel = bar->findChild<QLabel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), "マウスの左＆真中＆キーボードのＡ：玉を出す　右：ポーズ");
+    // The whole text fits in the panel.
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
+
+    auto* start = child<QPushButton>(title, title.Command1(0));
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(top.isActiveWindow());
+    EXPECT_TRUE(start->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), start);
+}
+
+TEST_F(QtWindows, TitleWindowPaintsThePictureInItsBorder)
+{
+    windows.start();
+    settle();
+    Form3& title = windows.form3;
+    const Pixels grab(widget(title));
+
+    // The picture control at 0, 0, 123 x 163 with a one-pixel border; inside it the
+    // picture's own navy, set off from the darker window.
+    const QRect picture(0, 0, 123, 163);
+    const QColor border[] = {grab.at(0, 80), grab.at(122, 80), grab.at(60, 0), grab.at(60, 162)};
+    for (const QColor& p : border) EXPECT_TRUE(near(p, Rgb{0, 0, 0}, 16)) << describe(p);
+    EXPECT_TRUE(near(grab.at(123, 80), kTitleBlue)) << describe(grab.at(123, 80));
+    EXPECT_TRUE(near(grab.at(60, 163), kTitleBlue)) << describe(grab.at(60, 163));
+    EXPECT_TRUE(near(grab.at(1, 1), kNavy)) << describe(grab.at(1, 1));
+    EXPECT_TRUE(near(grab.at(121, 161), kNavy)) << describe(grab.at(121, 161));
+    EXPECT_TRUE(grab.any(picture.adjusted(1, 1, -1, -1), [](const QColor& p) { return near(p, Rgb{255, 255, 0}, 24); }))
+        << "no yellow face in the picture";
+}
+
+// --- Painted labels ---------------------------------------------------------------------------
+
+// A label shows its whole caption in its substituted font: the ink on screen has the size of
+// the same caption drawn freely in that font, so nothing of it (an italic overhang, an
+// underline, the ends of a centred caption) is cut off.
+struct LabelCase {
+    const char* name;
+    WindowOf window;
+    Label* (*label)(WindowSet&);
+    const char* caption;  // set through the model first, or nullptr for the design caption
+    int pixelSize;
+    bool bold;
+    bool italic;
+    bool underline;
+    Rgb ink;
+    Rgb background;
+};
+
+const LabelCase kLabelCases[] = {
+    {"title: game title", [](WindowSet& w) -> Window& { return w.form3; },
+     [](WindowSet& w) { return w.form3.Label1(0); }, nullptr, 27 /* 20.25 pt */, true, true, true, Rgb{255, 128, 0},
+     kTitleBlue},
+    {"title: credit line", [](WindowSet& w) -> Window& { return w.form3; },
+     [](WindowSet& w) { return w.form3.Label1(1); }, nullptr, 19 /* 14.25 pt */, true, false, true, Rgb{255, 0, 255},
+     kTitleBlue},
+    {"title: mouse line", [](WindowSet& w) -> Window& { return w.form3; },
+     [](WindowSet& w) { return w.form3.Label1(2); }, nullptr, 21 /* 15.75 pt */, true, true, true, Rgb{0, 128, 0},
+     kTitleBlue},
+    {"battle: damage", [](WindowSet& w) -> Window& { return w.form1; }, [](WindowSet& w) { return w.form1.dam; }, "88",
+     16 /* 12 pt */, true, true, false, Rgb{255, 0, 0}, kNavy},
+    {"game over: heading", [](WindowSet& w) -> Window& { return w.form2; },
+     [](WindowSet& w) { return w.form2.Label1(0); }, nullptr, 35 /* 26.25 pt */, true, false, false, Rgb{255, 0, 0},
+     kNavy},
+    {"game over: second line", [](WindowSet& w) -> Window& { return w.form2; },
+     [](WindowSet& w) { return w.form2.Label1(1); }, nullptr, 35 /* 26.25 pt */, true, false, false, Rgb{255, 0, 0},
+     kNavy},
+    {"ending: thanks line", [](WindowSet& w) -> Window& { return w.form5; },
+     [](WindowSet& w) { return w.form5.Label1(4); }, nullptr, 24 /* 18 pt */, true, false, false, Rgb{0, 0, 255},
+     Rgb{255, 255, 255}},
+    {"ending: farewell", [](WindowSet& w) -> Window& { return w.form5; },
+     [](WindowSet& w) { return w.form5.Label1(5); }, nullptr, 24 /* 18 pt */, true, false, false, Rgb{192, 64, 0},
+     Rgb{255, 255, 255}},
+};
+
+TEST_F(QtWindows, EachLabelShowsItsWholeCaptionInItsFont)
+{
+    openEveryWindow();
+    for (const LabelCase& c : kLabelCases) {
+        SCOPED_TRACE(c.name);
+        Window& window = c.window(windows);
+        Label* label = c.label(windows);
+        if (c.caption != nullptr) toolkit.dispatch([&] { label->setCaption(c.caption); });
+        const Pixels grab(widget(window));
+
+        QFont font;
+        font.setFamily("IPAPGothic");
+        font.setPixelSize(c.pixelSize);
+        font.setBold(c.bold);
+        font.setItalic(c.italic);
+        font.setUnderline(c.underline);
+        const auto ink = [&](const QColor& p) { return inkOn(p, c.background, c.ink); };
+        const Pixels reference =
+            referenceText(font, QString::fromStdString(label->caption()), grab.ratio(), c.background, c.ink);
+        const std::optional<QRectF> expected = reference.box(allOf(reference), ink);
+        ASSERT_TRUE(expected.has_value());
+
+        // Around the label, wide enough for text that spills out of it.
+        const QRect around = modelPixels(*label).adjusted(-16, 0, 16, 8) & allOf(grab);
+        EXPECT_TRUE(grab.any(around, [&](const QColor& p) { return near(p, c.ink, 8); })) << "no text in its colour";
+        const std::optional<QRectF> seen = grab.box(around, ink);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_NEAR(seen->width(), expected->width(), 1.0);
+        EXPECT_NEAR(seen->height(), expected->height(), 1.0);
+        if (label->alignment() == Alignment::Left) {
+            EXPECT_NEAR(seen->left(), modelPixels(*label).left() + expected->left(), 1.0);
+        }
+    }
+}
+
+// --- The battle window -----------------------------------------------------------------------
+
+TEST_F(QtWindows, BattlePanelHoldsItsButtonsAndTextlessBars)
+{
+    startBattle();
+    Form1& battle = windows.form1;
+    auto* panel = dynamic_cast<FrameWidget*>(widget(battle).widgetFor(battle.Waku));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 217, 73));
+    EXPECT_EQ(&panel->frame(), battle.Waku);
+
+    struct BarCase {
+        const char* name;
+        ProgressBar* bar;
+        QRect place;
+    };
+    const BarCase bars[] = {
+        {"LIFE", battle.LIFE, {0, 16, 153, 9}},
+        {"EXB", battle.EXB, {0, 64, 153, 9}},
+        {"HIT", battle.HIT, {0, 72, 153, 9}},
+    };
+    for (const BarCase& c : bars) {
+        SCOPED_TRACE(c.name);
+        auto* bar = child<QProgressBar>(battle, c.bar);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->parentWidget(), panel);
+        EXPECT_EQ(bar->geometry(), c.place);
+        EXPECT_FALSE(bar->isTextVisible());
+        EXPECT_FALSE(bar->focusPolicy() & Qt::TabFocus);
+    }
+    EXPECT_EQ(panel->findChildren<QProgressBar*>().size(), 3);
+    EXPECT_EQ(panel->findChildren<QPushButton*>().size(), 3);
+
+    const Pixels grab(widget(battle));
+    EXPECT_TRUE(near(grab.at(100, 50), kPanelCyan)) << describe(grab.at(100, 50));
+}
+
+TEST_F(QtWindows, BossHpBarIsClippedByThePanelUntilThePanelGrows)
+{
+    startBattle();
+    Form1& battle = windows.form1;
+    // HIT spans rows 72 to 80; the panel ends at row 72, so below it the field shows.
+    const QRect belowPanel(0, 73, 153, 8);
+    const auto notNavy = [](const QColor& p) { return !near(p, kNavy); };
+    const Pixels before(widget(battle));
+    EXPECT_FALSE(before.any(belowPanel, notNavy));
+
+    toolkit.dispatch([&] { battle.Waku->setHeight(1215); });
+    QWidget* panel = widget(battle).widgetFor(battle.Waku);
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 217, 81));
+    const Pixels after(widget(battle));
+    after.save("battle_boss_panel");
+    for (int y = 73; y < 81; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_TRUE(notNavy(after.at(76, y))) << describe(after.at(76, y));
+    }
+}
+
+TEST_F(QtWindows, BattleShipIsItsPictureStretchedToItsPlace)
+{
+    startBattle();
+    Form1& battle = windows.form1;
+    const QRect ship(168, 280, 33, 41);  // 2520, 4200, 495 x 615 twips
+    const Pixels grab(widget(battle));
+    EXPECT_TRUE(grab.any(ship, [](const QColor& p) { return near(p, Rgb{255, 255, 0}, 40); })) << "no yellow face";
+    EXPECT_TRUE(grab.any(ship, [](const QColor& p) { return near(p, Rgb{0, 255, 0}, 40); })) << "no lime body";
+
+    // What is not navy in the picture lands, scaled, on the same part of the control, and
+    // nothing of it lies outside the control.
+    const QImage source(":/pictures/picHeroineFront.bmp");
+    ASSERT_FALSE(source.isNull());
+    const Pixels picture(source, 1.0);
+    const auto notNavy = [](const QColor& p) { return !near(p, kNavy, 8); };
+    const std::optional<QRectF> drawn = picture.box(allOf(picture), notNavy);
+    ASSERT_TRUE(drawn.has_value());
+    const double sx = ship.width() / static_cast<double>(source.width());
+    const double sy = ship.height() / static_cast<double>(source.height());
+    const QRectF expected(ship.left() + drawn->left() * sx, ship.top() + drawn->top() * sy, drawn->width() * sx,
+                          drawn->height() * sy);
+    const std::optional<QRectF> seen = grab.box(ship.adjusted(-20, -20, 20, 20), notNavy);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_NEAR(seen->left(), expected.left(), 1.0);
+    EXPECT_NEAR(seen->top(), expected.top(), 1.0);
+    EXPECT_NEAR(seen->right(), expected.right(), 1.0);
+    EXPECT_NEAR(seen->bottom(), expected.bottom(), 1.0);
+}
+
+TEST_F(QtWindows, PlacedShotIsAYellowOvalWithADarkOutline)
+{
+    startBattle();
+    Form1& battle = windows.form1;
+    // The shot's 70 x 125 twips at 1500, 3000: pixels 100 to 104 across, 200 to 207 down.
+    const Pixels before(widget(battle));
+    EXPECT_TRUE(near(before.at(102, 203), kNavy));
+
+    toolkit.dispatch([&] {
+        battle.tama(3)->setLeft(1500);
+        battle.tama(3)->setTop(3000);
+    });
+    const Pixels after(widget(battle));
+    after.save("battle_shot");
+    EXPECT_TRUE(near(after.at(102, 203), Rgb{255, 255, 0})) << describe(after.at(102, 203));
+    EXPECT_TRUE(near(after.at(102, 205), Rgb{255, 255, 0})) << describe(after.at(102, 205));
+    const auto dark = [](const QColor& p) { return p.red() < 110 && p.green() < 110 && p.blue() < 110; };
+    EXPECT_TRUE(dark(after.at(102, 200))) << "top " << describe(after.at(102, 200));
+    EXPECT_TRUE(dark(after.at(102, 207))) << "bottom " << describe(after.at(102, 207));
+    EXPECT_TRUE(dark(after.at(100, 203))) << "left " << describe(after.at(100, 203));
+    EXPECT_TRUE(dark(after.at(104, 203))) << "right " << describe(after.at(104, 203));
+    // Outside the oval, also in the corners of its box, the field stays as it was.
+    for (const QPoint outside :
+         {QPoint(99, 203), QPoint(102, 208), QPoint(100, 200), QPoint(104, 200), QPoint(100, 207), QPoint(104, 207)}) {
+        EXPECT_TRUE(near(after.at(outside.x(), outside.y()), kNavy, 24))
+            << outside.x() << ", " << outside.y() << ": " << describe(after.at(outside.x(), outside.y()));
+    }
+}
+
+TEST_F(QtWindows, DamageLabelShowsItsRedTextOnceItHasACaption)
+{
+    startBattle();
+    Form1& battle = windows.form1;
+    const auto red = [](const QColor& p) { return near(p, Rgb{255, 0, 0}, 48); };
+    const QRect designPlace = modelPixels(*battle.dam).adjusted(0, 0, 40, 0);
+    const Pixels before(widget(battle));
+    EXPECT_FALSE(before.any(designPlace, red));
+
+    toolkit.dispatch([&] { battle.dam->setCaption("88"); });
+    const QRect place = modelPixels(*battle.dam);
+    EXPECT_GT(place.width(), 10);
+    const Pixels after(widget(battle));
+    after.save("battle_damage");
+    EXPECT_TRUE(after.any(place, red));
+}
+
+TEST_F(QtWindows, HudTextIsDrawnInTheMonospacedGothic)
+{
+    startBattle();
+    Form1& battle = windows.form1;
+    QFont gothic;
+    gothic.setFamily("IPAGothic");
+    gothic.setPixelSize(13);  // 9.75 pt
+    gothic.setBold(true);
+    const auto ink = [](const QColor& p) { return inkOn(p, kPanelCyan, kWindowText); };
+
+    std::vector<double> inkWidths;
+    for (const char* caption : {"iiiiiiii", "MMMMMMMM"}) {
+        SCOPED_TRACE(caption);
+        toolkit.dispatch([&] { battle.HPH->setCaption(caption); });
+        const QRect place = modelPixels(*battle.HPH);
+        const Pixels grab(widget(battle));
+        // The bar LIFE lies over the label's top row.
+        const QRect seenArea(0, place.top() + 1, 152, place.height() - 1);
+        const std::optional<QRectF> seen = grab.box(seenArea, ink);
+        ASSERT_TRUE(seen.has_value());
+        const Pixels reference = referenceText(gothic, caption, grab.ratio(), kPanelCyan, kWindowText);
+        const std::optional<QRectF> expected = reference.box(allOf(reference), ink);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_NEAR(seen->left() - place.left(), expected->left(), 1.0);
+        EXPECT_NEAR(seen->right() - place.left(), expected->right(), 1.0);
+        inkWidths.push_back(seen->right() - place.left());
+    }
+    // Monospaced: eight narrow letters take the room of eight wide ones.
+    ASSERT_EQ(inkWidths.size(), 2u);
+    EXPECT_NEAR(inkWidths[0], inkWidths[1], 3.0);
+
+    // The real HUD text, for the saved picture of the panel.
+    toolkit.dispatch([&] { battle.HPH->setCaption(battle.hudText()); });
+    Pixels(widget(battle)).save("battle_hud");
+}
+
+// --- What reaches the screen ----------------------------------------------------------------
+
+// The window's pixels as they were last painted for the screen: the platform's buffer
+// behind the top-level window, which repaints update in place.
+Pixels onScreen(QWidget& widget)
+{
+    QBackingStore* store = widget.backingStore();
+    const auto* buffer = store != nullptr ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+    if (buffer == nullptr) throw std::runtime_error("the window has no image buffer");
+    return Pixels(buffer->copy(), buffer->devicePixelRatio());
+}
+
+// Where the screen and a full repaint of the window differ, in widget pixels.
+int differingPixels(const Pixels& a, const Pixels& b, const QRect& area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) count += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(QtWindows, ScreenFollowsEachChangeOfTheBattleField)
+{
+    startBattle();
+    Form1& b = windows.form1;
+    WindowWidget& top = widget(b);
+    const QRect all(QPoint(0, 0), top.size());
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        bool seen = true;  // whether it changes what the window looks like
+    };
+    const Change changes[] = {
+        {"ship moves", [&] { b.ANT->move(3600, 3000); }},
+        {"ship takes the blank picture", [&] { b.ANT->setPicture(b.HYO(4)->picture()); }},
+        {"ship takes the front picture again", [&] { b.ANT->setPicture(b.HYO(0)->picture()); }},
+        {"a shot is placed", [&] { b.tama(3)->move(1500, 3000); }},
+        {"the shot rises", [&] { b.tama(3)->setTop(2600); }},
+        {"the shot is parked", [&] { b.tama(3)->setTop(-2000); }},
+        {"an enemy comes in", [&] { b.TEKI(2)->move(3000, 1800); }},
+        {"the damage shows", [&] { b.dam->setCaption("88"); }},
+        {"the damage label rises", [&] { b.dam->setTop(4800); }},
+        {"another damage of the same width", [&] { b.dam->setCaption("17"); }},
+        {"the damage clears", [&] { b.dam->setCaption(""); }},
+        {"the HUD text", [&] { b.HPH->setCaption("HP   10/30"); }},
+        {"the HUD numbers change, not its size", [&] { b.HPH->setCaption("HP   29/30"); }},
+        {"the panel caption", [&] { b.Waku->setCaption("あなた---Lv.12"); }},
+        {"the panel moves", [&] { b.Waku->move(1500, 3000); }},
+        // The field's picture control draws nothing, so hiding it changes no pixel.
+        {"the field is hidden", [&] { b.Image1->setVisible(false); }, false},
+    };
+    settle();
+    Pixels before = onScreen(top);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        toolkit.dispatch(c.apply);
+        settle();
+        const Pixels shown = onScreen(top);
+        const Pixels full(top);
+        EXPECT_EQ(differingPixels(shown, full, all), 0);
+        EXPECT_EQ(differingPixels(shown, before, all) > 0, c.seen);
+        before = shown;
+    }
+}
+
+// --- The ending window -----------------------------------------------------------------------
+
+TEST_F(QtWindows, EndingScoreStripShowsTheTotalPoints)
+{
+    windows.start();
+    windows.module1.totalPoint = 98765;
+    show(windows.form5);
+    settle();
+    Form5& ending = windows.form5;
+    const QRect strip = modelPixels(*ending.Label2);
+    EXPECT_EQ(strip, QRect(16, 264, 353, 17));
+    const Pixels grab(widget(ending));
+    grab.save("ending_score");
+    // A plain strip in the label colour on the white window.
+    const QColor stripColour = grab.at(strip.right() - 2, strip.center().y());
+    EXPECT_TRUE(near(stripColour, kButtonFace)) << describe(stripColour);
+    EXPECT_TRUE(near(grab.at(strip.left() - 2, strip.center().y()), Rgb{255, 255, 255}));
+
+    const auto ink = [](const QColor& p) { return p.red() < 160; };
+    const std::optional<QRectF> seen = grab.box(strip, ink);
+    ASSERT_TRUE(seen.has_value());
+    const Pixels reference =
+        referenceText(QApplication::font(), "TOTAL POINT:98765", grab.ratio(), kButtonFace, kWindowText);
+    const std::optional<QRectF> expected = reference.box(allOf(reference), ink);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_NEAR(seen->left() - strip.left(), expected->left(), 1.0);
+    EXPECT_NEAR(seen->right() - strip.left(), expected->right(), 1.0);
+}
+
+// --- The help window -------------------------------------------------------------------------
+
+TEST_F(QtWindows, HelpWindowShowsTheDocumentInAReadOnlyScrollingBrowser)
+{
+    startBattle();
+    toolkit.click(*windows.form1.Command2);
+    holdTimers(windows.form1);
+    settle();
+    Form6& help = windows.form6;
+    ASSERT_TRUE(help.isOpen());
+    auto* browser = child<QTextBrowser>(help, help.RichTextBox1);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->geometry(), QRect(16, 8, 417, 273));
+    EXPECT_TRUE(browser->isReadOnly());
+    EXPECT_FALSE(browser->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(browser->hasFocus());
+    EXPECT_TRUE(browser->toPlainText().startsWith("----ぱにょんげえむ　のヘルプ----"));
+    // Longer than the box: it scrolls up and down, and opens at the document's start.
+    EXPECT_GT(browser->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(browser->verticalScrollBar()->value(), 0);
+    // The text wraps to the box, so there is nothing to scroll sideways to.
+    EXPECT_FALSE(browser->horizontalScrollBar()->isVisible());
+
+    const Pixels grab(widget(help));
+    grab.save("help_window");
+    // The box's white background and its dark text.
+    const QRect inside = browser->geometry().adjusted(4, 4, -24, -4);
+    EXPECT_TRUE(grab.any(inside, [](const QColor& p) { return near(p, Rgb{255, 255, 255}); }));
+    EXPECT_TRUE(grab.any(inside, [](const QColor& p) { return p.red() < 64 && p.green() < 64 && p.blue() < 64; }));
+}
+
+// --- A scaled screen -------------------------------------------------------------------------
+
+TEST_F(QtWindows, ScaledScreenGrabsTheTitleWindowAtTwiceItsPixels)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR").isEmpty()) GTEST_SKIP() << "the screen is not scaled in this run";
+    windows.start();
+    settle();
+    const Pixels grab(widget(windows.form3));
+    EXPECT_EQ(grab.ratio(), 2.0);
+    EXPECT_EQ(grab.deviceSize(), QSize(696, 418));
+}
+
+}  // namespace
+}  // namespace panyon::qt
