@@ -6,9 +6,13 @@
 #include "platform/toolkit.h"
 #include "screens/window_set.h"
 
-int main(int argc, char** argv)
+int main(int /*argc*/, char** argv)
 {
-    QApplication application(argc, argv);
+    // The game takes no command line: Qt sees only the program's name.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    panyon::qt::prepareQtEnvironment();
+    QApplication application(qtArgc, qtArgv);
     panyon::qt::applyApplicationLook();
 
     panyon::qt::QtBackend backend;

@@ -81,7 +81,9 @@ std::string steppingWindow(const WindowSet& w)
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    qt::prepareQtEnvironment();
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     qt::applyApplicationLook();
     qt::QtBackend backend;
     Toolkit toolkit(backend, "ぱにょんげえむ");

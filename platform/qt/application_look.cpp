@@ -7,6 +7,14 @@
 
 namespace panyon::qt {
 
+void prepareQtEnvironment()
+{
+    // Pictures go to the X server through the socket rather than shared memory: with shared
+    // memory every repaint waits for a completion event, which wakes the program twice as
+    // often for the same frames.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 void applyApplicationLook()
 {
     // The classic bevelled buttons and block progress bars suit the game's small fixed

@@ -4,6 +4,9 @@
 
 namespace panyon::qt {
 
+// Call before the QApplication is made: settings Qt reads when it starts.
+void prepareQtEnvironment();
+
 // Call once, after the QApplication is made and before any window is shown.
 void applyApplicationLook();
 

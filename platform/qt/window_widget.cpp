@@ -132,6 +132,9 @@ void ModelCanvas::mouseReleaseEvent(QMouseEvent* event) { forward(event, kUp); }
 FrameWidget::FrameWidget(QtBackend& backend, Window& window, Frame& frame, QWidget* parent)
     : ModelCanvas(backend, window, parent), frame_(frame)
 {
+    // The frame paints every pixel of itself, so sprites moving beneath it never make it
+    // (and its buttons) paint again.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     for (Control* child : frame_.children()) {
         if (!child->isChildWindow()) drawn_.push_back(child);
     }
