@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""A battle played with the mouse: the HP bar fills up as the battle begins, the ship
+follows the pointer and fires while the left button is held; running into the enemies
+drains the HP until the ship crashes, the game-over window plays, and its continue button
+starts a new battle."""
+
+import time
+
+from game_driver import twips
+import game_case
+from game_case import BATTLE, CONTINUE_BUTTON, GAME_OVER, GameTestCase
+import views
+
+BATTLE_WIDTH, BATTLE_HEIGHT = twips(5715), twips(6120)
+GAME_OVER_WIDTH, GAME_OVER_HEIGHT = twips(6120), twips(4125)
+# How long the chase may take to get the ship shot down; usually a few seconds.
+CRASH_TIMEOUT = 120.0
+
+
+def wait_for_full_hp_bar(case, battle):
+    """Waits at the bottom of the field while the HP bar climbs from empty (one unit per
+    step); the enemies start at the top and take more than twice as many steps to come
+    down. Returns the bar's fill once it has stood still, nearly full, for a second, and
+    the fills of every screenshot on the way."""
+    case.desktop.move(battle.screen_point(BATTLE_WIDTH // 2, BATTLE_HEIGHT - 20))
+    history = []
+
+    def steady(picture):
+        now = time.monotonic()
+        fill = views.life_fill(picture)
+        history.append((now, fill))
+        recent = [f for t, f in history if t >= now - 1.0]
+        lasted = history[0][0] <= now - 1.0
+        full = fill >= 0.8 * views.LIFE_BAR_WIDTH
+        return fill if lasted and full and set(recent) == {fill} else None
+
+    full = case.wait_until_seen(battle, steady, "the HP bar to fill up", label="hp-full")
+    return full, [f for _, f in history]
+
+
+class HpBar(GameTestCase):
+
+    def test_hp_bar_grows_with_the_hp_as_a_battle_begins(self):
+        battle = self.start_battle()
+        full, fills = wait_for_full_hp_bar(self, battle)
+        partial = [f for f in fills if 0 < f < full]
+        # The HP rises by one each step, so screenshots catch the bar at many lengths,
+        # the last of them close to full.
+        self.assertGreaterEqual(len(set(partial)), 3, "bar lengths seen: %s" % fills)
+        self.assertGreaterEqual(max(partial), 0.6 * full, "bar lengths seen: %s" % fills)
+        self.assertEqual(fills, sorted(fills), "the bar only grows: %s" % fills)
+
+
+class ShipControl(GameTestCase):
+
+    def move_ship(self, battle, point):
+        self.desktop.move(battle.screen_point(*point))
+        self.wait_until_seen(battle, lambda p: views.heroine_centred_at(p, point),
+                             "the heroine centred on the pointer at %s" % (point,))
+
+    def test_battle_opens_on_navy_and_the_ship_follows_the_pointer(self):
+        battle = self.start_battle()
+        self.assertClientSize(battle, BATTLE_WIDTH, BATTLE_HEIGHT)
+        picture = self.look(battle, "battle-opened")
+        below_panel = (0, views.PANEL_HEIGHT + 4, BATTLE_WIDTH, BATTLE_HEIGHT - views.PANEL_HEIGHT - 4)
+        area = below_panel[2] * below_panel[3]
+        self.assertGreater(picture.count(views.NAVY, *below_panel), 0.85 * area,
+                           "the field is navy apart from the sprites")
+        self.assertIsNotNone(views.heroine(picture), "the heroine is on the field")
+
+        for point in ((90, 340), (290, 250), (150, 380)):
+            self.move_ship(battle, point)
+        self.look(battle, "ship-moved")
+
+    def test_holding_the_left_button_fires_shots_until_it_is_released(self):
+        battle = self.start_battle()
+        ship = (250, 385)
+        self.move_ship(battle, ship)
+        top = ship[1] - views.SHIP_HEIGHT / 2.0
+
+        def shots(picture):
+            return views.shots_above(picture, ship[0], top)
+
+        # The shots of the battle's first steps leave the field by themselves.
+        self.wait_until_seen(battle, lambda p: len(shots(p)) <= 1, "a field without shots")
+        self.desktop.press(1)
+        self.wait_until_seen(battle, lambda p: len(shots(p)) >= 3,
+                             "three shots in flight above the ship", label="firing")
+        self.desktop.release(1)
+        # Released: the shots in flight leave the field and no new ones follow.
+        self.wait_until_seen(battle, lambda p: not shots(p), "the field clear of shots again",
+                             label="released")
+
+
+class CrashAndContinue(GameTestCase):
+
+    def run_into_enemies(self, battle, full_fill):
+        """Steers the ship onto the falling enemies until the game-over window appears.
+        Returns that window and the lowest HP bar fill seen on the way."""
+        pointer = (BATTLE_WIDTH // 2, BATTLE_HEIGHT - 30)
+        self.desktop.move(battle.screen_point(*pointer))
+        lowest = full_fill
+        kept_drain = False
+        deadline = time.monotonic() + CRASH_TIMEOUT
+        while time.monotonic() < deadline:
+            over = self.desktop.visible_window(GAME_OVER)
+            if over is not None:
+                return over, lowest
+            self.assertProgramRuns()
+            picture = battle.grab(self.desktop.screenshot())
+            panel = views.panel_box(picture)
+            if panel is not None:
+                fill = views.life_fill(picture, panel[0], panel[1])
+                if fill < lowest:
+                    lowest = fill
+                    if not kept_drain and fill < full_fill - 10:
+                        self.desktop.keep(picture, "hp-draining")
+                        kept_drain = True
+            targets = [e for e in views.enemies(picture, pointer, panel)
+                       if 90 < e[1] < BATTLE_HEIGHT - 70 and 22 < e[0] < BATTLE_WIDTH - 25]
+            if targets:
+                x, y = min(targets, key=lambda e: abs(e[0] - pointer[0]) + abs(e[1] - pointer[1]))
+                pointer = (int(x), int(y) + 5)
+                self.desktop.move(battle.screen_point(*pointer))
+        self.fail("the ship was not shot down within %.0f s" % CRASH_TIMEOUT)
+
+    def watch_game_over(self, over):
+        """Screenshots of the game-over window from its opening until the ellipse has grown."""
+        frames = []
+
+        def grown(picture):
+            frames.append(picture)
+            return views.pale_red_share(picture) > 0.5
+
+        self.wait_until_seen(over, grown, "the pale red ellipse to grow")
+        return frames
+
+    def test_running_into_enemies_drains_hp_to_game_over_and_continue_starts_again(self):
+        battle = self.start_battle()
+        full, _ = wait_for_full_hp_bar(self, battle)
+
+        over, lowest = self.run_into_enemies(battle, full)
+        self.assertLess(lowest, full - 10, "the HP bar drained before the crash")
+        self.assertClientSize(over, GAME_OVER_WIDTH, GAME_OVER_HEIGHT)
+        self.assertIsNone(self.desktop.visible_window(BATTLE), "the battle window has closed")
+
+        frames = self.watch_game_over(over)
+        # While the picture falls the ellipse is still below the window.
+        falling = [views.heroine(f)[1] for f in frames
+                   if views.heroine(f) is not None and views.pale_red_share(f) < 0.01]
+        self.assertGreaterEqual(len(set(falling)), 2, "the falling picture seen at two heights")
+        self.assertEqual(falling, sorted(falling), "the picture moves down")
+        for f in frames:
+            if views.heroine(f) is not None and views.pale_red_share(f) < 0.01:
+                self.desktop.keep(f, "picture-falling")
+                break
+
+        filled = self.wait_until_seen(over, lambda p: p if views.heroine(p) is None else None,
+                                      "the picture gone below the window", label="ellipse")
+        self.assertGreater(views.pale_red_share(filled), 0.75, "the ellipse fills most of the window")
+        for corner in ((1, 1), (GAME_OVER_WIDTH - 2, 1)):
+            self.assertEqual(filled.pixel(*corner), views.NAVY, "the ellipse leaves the top corners")
+        self.assertGreater(filled.count(views.LABEL_RED), 200, "the red texts lie above the ellipse")
+
+        self.desktop.move(over.centre_of(*CONTINUE_BUTTON))
+        self.desktop.click(1)
+        again = self.desktop.find_window(BATTLE)
+        self.desktop.wait_window_gone(GAME_OVER)
+        self.assertNotEqual(again.id, battle.id, "a new battle window")
+        self.assertClientSize(again, BATTLE_WIDTH, BATTLE_HEIGHT)
+        # The new battle runs: its HP bar climbs back from empty.
+        fills = []
+
+        def climbing(picture):
+            fills.append(views.life_fill(picture))
+            return len(fills) >= 2 and fills[0] < views.LIFE_BAR_WIDTH / 2 and fills[-1] > fills[0]
+
+        self.wait_until_seen(again, climbing, "the new battle's HP bar climbing", label="new-battle")
+
+
+if __name__ == "__main__":
+    game_case.main()

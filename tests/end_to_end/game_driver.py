@@ -1,0 +1,366 @@
+"""Drives the real game program on a private X server, as a player would.
+
+Each Desktop starts its own Xvfb (it picks a free display itself), runs the program on
+it through Qt's xcb platform, and talks to it only from outside: windows are found by
+their exact caption with xdotool, the pointer and keys are real X events sent with
+xdotool, and what the player sees is read back from screenshots taken with ImageMagick's
+import. Every wait is a bounded poll.
+
+Screenshots worth keeping are written as PNG files into one folder per test, so a
+failed run can be looked at afterwards.
+"""
+
+import os
+import re
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+TWIPS_PER_PIXEL = 15
+SCREEN = "1280x1024x24"
+
+# Generous bounds: the tests must pass on a loaded two-core machine and under the
+# sanitizers. They only limit how long a poll may wait; nothing is asserted about time.
+START_TIMEOUT = 30.0
+WINDOW_TIMEOUT = 20.0
+
+
+def twips(value):
+    """Client pixels for a length in twips, rounded to the nearest pixel."""
+    return int(round(value / TWIPS_PER_PIXEL))
+
+
+def poll(probe, timeout, interval=0.05, what="the awaited state"):
+    """Calls probe() until it returns something truthy and returns that; raises on timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            raise TimeoutError("gave up waiting for %s after %.0f s" % (what, timeout))
+        time.sleep(interval)
+
+
+class Picture:
+    """An RGB image read from a binary PPM (P6, 8-bit samples)."""
+
+    def __init__(self, width, height, data):
+        self.width = width
+        self.height = height
+        self.data = data
+
+    @classmethod
+    def from_ppm(cls, blob):
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            while blob[pos:pos + 1].isspace():
+                pos += 1
+            if blob[pos:pos + 1] == b"#":
+                pos = blob.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not blob[end:end + 1].isspace():
+                end += 1
+            fields.append(blob[pos:end])
+            pos = end
+        magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+        if magic != b"P6" or maxval != 255:
+            raise ValueError("expected an 8-bit binary PPM, got %r with maxval %d" % (magic, maxval))
+        data = blob[pos + 1:pos + 1 + width * height * 3]
+        if len(data) != width * height * 3:
+            raise ValueError("truncated PPM")
+        return cls(width, height, data)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return (self.data[i], self.data[i + 1], self.data[i + 2])
+
+    def crop(self, left, top, width, height):
+        """The part inside the rectangle, clipped to the picture."""
+        left0, top0 = max(0, left), max(0, top)
+        right, bottom = min(self.width, left + width), min(self.height, top + height)
+        width, height = max(0, right - left0), max(0, bottom - top0)
+        rows = []
+        for y in range(top0, top0 + height):
+            start = (y * self.width + left0) * 3
+            rows.append(self.data[start:start + width * 3])
+        return Picture(width, height, b"".join(rows))
+
+    def points(self, predicate, left=0, top=0, width=None, height=None, step=1):
+        """(x, y) of every pixel in the rectangle (every step-th pixel on both axes) whose
+        colour satisfies predicate."""
+        x0, y0, x1, y1 = self._clip(left, top, width, height)
+        found = []
+        data = self.data
+        for y in range(y0, y1, step):
+            row = y * self.width * 3
+            for x in range(x0, x1, step):
+                i = row + x * 3
+                if predicate((data[i], data[i + 1], data[i + 2])):
+                    found.append((x, y))
+        return found
+
+    def points_of(self, colour, left=0, top=0, width=None, height=None):
+        """(x, y) of every pixel in the rectangle that has exactly this colour."""
+        x0, y0, x1, y1 = self._clip(left, top, width, height)
+        pattern = re.compile(b"(?=" + re.escape(bytes(colour)) + b")")
+        found = []
+        for y in range(y0, y1):
+            start = (y * self.width + x0) * 3
+            row = self.data[start:(y * self.width + x1) * 3]
+            found.extend((x0 + m.start() // 3, y) for m in pattern.finditer(row) if m.start() % 3 == 0)
+        return found
+
+    def count(self, colour, left=0, top=0, width=None, height=None):
+        """How many pixels in the rectangle have exactly this colour."""
+        return len(self.points_of(colour, left, top, width, height))
+
+    def _clip(self, left, top, width, height):
+        width = self.width - left if width is None else width
+        height = self.height - top if height is None else height
+        return (max(0, left), max(0, top), min(self.width, left + width), min(self.height, top + height))
+
+    def to_ppm(self):
+        return b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
+
+
+class Window:
+    """A top-level window of the program, found by its caption."""
+
+    def __init__(self, desktop, window_id):
+        self.desktop = desktop
+        self.id = window_id
+        self.refresh()
+
+    def refresh(self):
+        out = self.desktop.xdotool("getwindowgeometry", "--shell", self.id)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        self.x, self.y = int(values["X"]), int(values["Y"])
+        self.width, self.height = int(values["WIDTH"]), int(values["HEIGHT"])
+        return self
+
+    def caption(self):
+        return self.desktop.xdotool("getwindowname", self.id).rstrip("\n")
+
+    def screen_point(self, x, y):
+        """Screen pixels of a client point given in pixels."""
+        return (self.x + int(round(x)), self.y + int(round(y)))
+
+    def twips_point(self, x_twips, y_twips):
+        """Screen pixels of a client point given in twips."""
+        return self.screen_point(x_twips / TWIPS_PER_PIXEL, y_twips / TWIPS_PER_PIXEL)
+
+    def centre_of(self, left, top, width, height):
+        """Screen pixels of the centre of a client rectangle given in twips."""
+        return self.twips_point(left + width / 2.0, top + height / 2.0)
+
+    def grab(self, shot):
+        """This window's client area cut out of a screenshot of the whole screen."""
+        return shot.crop(self.x, self.y, self.width, self.height)
+
+
+class Desktop:
+    """A private X server with the program running on it."""
+
+    def __init__(self, program, shots_dir):
+        self.program = program
+        self.shots_dir = shots_dir
+        self.xvfb = None
+        self.app = None
+        self.display = None
+        self.shot_number = 0
+        self.runtime_dir = None
+        shutil.rmtree(shots_dir, ignore_errors=True)
+        os.makedirs(shots_dir)
+
+    # --- life cycle -------------------------------------------------------------------
+
+    def start(self):
+        try:
+            self._start_server()
+            self._start_program()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _start_server(self):
+        read_end, write_end = os.pipe()
+        try:
+            with open(os.path.join(self.shots_dir, "xvfb.log"), "wb") as log:
+                self.xvfb = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
+                     "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+                    pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log,
+                    stderr=subprocess.STDOUT, start_new_session=True)
+            os.close(write_end)
+            write_end = None
+            text = b""
+            deadline = time.monotonic() + START_TIMEOUT
+            while not text.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or self.xvfb.poll() is not None:
+                    raise RuntimeError("Xvfb did not report a display")
+                ready, _, _ = select.select([read_end], [], [], left)
+                if ready:
+                    chunk = os.read(read_end, 64)
+                    if not chunk:
+                        raise RuntimeError("Xvfb closed its display pipe without a number")
+                    text += chunk
+            self.display = ":" + text.decode().strip()
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        # The server answers once it accepts clients.
+        poll(lambda: self._run(["xdotool", "getmouselocation"], check=False).returncode == 0,
+             START_TIMEOUT, what="the X server on " + self.display)
+
+    def _environment(self):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("QT_") and k not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
+        env["DISPLAY"] = self.display
+        return env
+
+    def _start_program(self):
+        env = self._environment()
+        env["QT_QPA_PLATFORM"] = "xcb"
+        self.runtime_dir = tempfile.mkdtemp(prefix="panyon-runtime-")
+        env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        with open(os.path.join(self.shots_dir, "program.log"), "wb") as log:
+            self.app = subprocess.Popen(
+                [self.program], env=env, stdin=subprocess.DEVNULL, stdout=log,
+                stderr=subprocess.STDOUT, start_new_session=True)
+
+    def stop(self):
+        """Ends the program (if still running) and the X server; safe to call twice."""
+        for attr in ("app", "xvfb"):
+            process = getattr(self, attr)
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(timeout=5)
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+            self.runtime_dir = None
+
+    # --- the program ------------------------------------------------------------------
+
+    def exit_status(self):
+        """The program's exit status, or None while it runs."""
+        return self.app.poll()
+
+    def wait_for_exit(self, timeout=WINDOW_TIMEOUT):
+        try:
+            return self.app.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError("the program was still running after %.0f s" % timeout)
+
+    def program_log(self):
+        self.app.poll()
+        with open(os.path.join(self.shots_dir, "program.log"), "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    # --- X tools ------------------------------------------------------------------------
+
+    def _run(self, argv, check=True, timeout=WINDOW_TIMEOUT):
+        env = self._environment()
+        try:
+            done = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError("%s did not finish within %.0f s" % (" ".join(argv), timeout))
+        if check and done.returncode != 0:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), done.returncode,
+                                                        done.stderr.decode(errors="replace")))
+        return done
+
+    def xdotool(self, *args, timeout=WINDOW_TIMEOUT):
+        return self._run(["xdotool"] + [str(a) for a in args], timeout=timeout).stdout.decode()
+
+    @staticmethod
+    def _exact(caption):
+        return "^" + re.sub(r"([][\\.^$|()*+?{}])", r"\\\1", caption) + "$"
+
+    def _matching(self, ids, caption):
+        """The first id whose caption is exactly caption (xdotool's match ignores case)."""
+        for window_id in ids:
+            name = self._run(["xdotool", "getwindowname", window_id], check=False)
+            if name.returncode == 0 and name.stdout.decode().rstrip("\n") == caption:
+                return window_id
+        return None
+
+    def find_window(self, caption, timeout=WINDOW_TIMEOUT):
+        """Waits for a visible window with exactly this caption and returns it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError("no visible window captioned %r appeared" % caption)
+            try:
+                found = self._run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                   self._exact(caption)], check=False, timeout=left)
+            except TimeoutError:
+                raise TimeoutError("no visible window captioned %r appeared" % caption)
+            window_id = self._matching(found.stdout.decode().split(), caption)
+            if window_id is not None:
+                return Window(self, window_id)
+            time.sleep(0.05)
+
+    def visible_window(self, caption):
+        """The visible window with exactly this caption, or None, without waiting."""
+        found = self._run(["xdotool", "search", "--onlyvisible", "--name", self._exact(caption)],
+                          check=False)
+        window_id = self._matching(found.stdout.decode().split(), caption)
+        return Window(self, window_id) if window_id is not None else None
+
+    def wait_window_gone(self, caption, timeout=WINDOW_TIMEOUT):
+        poll(lambda: self.visible_window(caption) is None, timeout, interval=0.1,
+             what="the window %r to go away" % caption)
+
+    # --- input --------------------------------------------------------------------------
+
+    def move(self, point):
+        self.xdotool("mousemove", "--sync", point[0], point[1])
+
+    def click(self, button=1):
+        self.xdotool("click", button)
+
+    def press(self, button):
+        self.xdotool("mousedown", button)
+
+    def release(self, button):
+        self.xdotool("mouseup", button)
+
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", window.id)
+
+    def key(self, window, name):
+        self.focus(window)
+        self.xdotool("key", name)
+
+    # --- screenshots --------------------------------------------------------------------
+
+    def screenshot(self):
+        """The whole screen as it is now."""
+        done = self._run(["import", "-window", "root", "-depth", "8", "ppm:-"])
+        return Picture.from_ppm(done.stdout)
+
+    def keep(self, picture, label):
+        """Saves a picture into this test's folder as NN-label.png (PPM if that fails)."""
+        self.shot_number += 1
+        base = os.path.join(self.shots_dir, "%02d-%s" % (self.shot_number, label))
+        with open(base + ".ppm", "wb") as f:
+            f.write(picture.to_ppm())
+        converted = subprocess.run(["/usr/bin/convert", base + ".ppm", base + ".png"],
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        if converted.returncode == 0:
+            os.remove(base + ".ppm")
+        return base
