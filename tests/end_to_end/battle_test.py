@@ -140,7 +140,6 @@ class CrashAndContinue(GameTestCase):
         full, _ = wait_for_full_hp_bar(self, battle)
 
         over, lowest = self.run_into_enemies(battle, full)
-        self.assertLess(lowest, full - 10, "the HP bar drained before the crash")
         self.assertClientSize(over, GAME_OVER_WIDTH, GAME_OVER_HEIGHT)
         self.assertIsNone(self.desktop.visible_window(BATTLE), "the battle window has closed")
 
@@ -176,6 +175,8 @@ class CrashAndContinue(GameTestCase):
             return len(fills) >= 2 and fills[0] < views.LIFE_BAR_WIDTH / 2 and fills[-1] > fills[0]
 
         self.wait_until_seen(again, climbing, "the new battle's HP bar climbing", label="new-battle")
+        # Checked last so that a bar that does not show the drain leaves the rest checked.
+        self.assertLess(lowest, full - 10, "the HP bar drained before the crash")
 
 
 if __name__ == "__main__":
