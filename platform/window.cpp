@@ -101,6 +101,11 @@ void Window::build()
         drawnStack_ = std::move(stack);
     }
 
+    // A label that sizes itself to its text does so with the fonts this machine has.
+    for (const auto& control : controls_) {
+        if (auto* label = dynamic_cast<Label*>(control.get())) label->fitToCaption();
+    }
+
     ControlBinder binder(*this, true);
     bindControls(binder);
     wireHandlers();

@@ -68,8 +68,16 @@ TEST_F(BattleWindow, FieldControlsStandAtTheirDesignPlaces)
         const std::string what = std::string(r.name) + "(" + std::to_string(r.index) + ")";
         EXPECT_EQ(c->left(), r.left) << what;
         EXPECT_EQ(c->top(), r.top) << what;
-        EXPECT_EQ(c->width(), r.width) << what;
-        EXPECT_EQ(c->height(), r.height) << what;
+        if (const auto* label = dynamic_cast<const Label*>(c)) {
+            // Sized to its caption in the fonts at hand: empty, so no wider than nothing.
+            const TextSize fitted = game.toolkit.measureText(label->font(), label->caption());
+            EXPECT_EQ(c->width(), fitted.width) << what;
+            EXPECT_EQ(c->width(), 0) << what;
+            EXPECT_EQ(c->height(), fitted.height) << what;
+        } else {
+            EXPECT_EQ(c->width(), r.width) << what;
+            EXPECT_EQ(c->height(), r.height) << what;
+        }
         EXPECT_EQ(c->visible(), r.visible) << what;
         if (const auto* picture = dynamic_cast<const PictureBox*>(c)) {
             const std::string shown = picture->picture() ? picture->picture()->resource : "";
@@ -128,7 +136,12 @@ TEST_F(BattleWindow, StatusPanelAsDesigned)
         EXPECT_EQ(r.control->container(), b.Waku) << r.control->name();
         EXPECT_EQ(r.control->left(), r.left) << r.control->name();
         EXPECT_EQ(r.control->top(), r.top) << r.control->name();
-        if (r.control != b.Label1) {  // the rank label has already fitted itself to "ランク--1"
+        if (const auto* label = dynamic_cast<const Label*>(r.control)) {
+            // The labels size themselves to their captions ("HP", "ランク--1").
+            const TextSize fitted = game.toolkit.measureText(label->font(), label->caption());
+            EXPECT_EQ(label->width(), fitted.width) << label->caption();
+            EXPECT_EQ(label->height(), fitted.height) << label->caption();
+        } else {
             EXPECT_EQ(r.control->width(), r.width) << r.control->name();
             EXPECT_EQ(r.control->height(), r.height) << r.control->name();
         }

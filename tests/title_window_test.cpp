@@ -34,8 +34,15 @@ TEST(TitleWindow, OpensAtStartUpAsDesigned)
     for (const Row& r : rows) {
         EXPECT_EQ(r.control->left(), r.left) << r.control->name();
         EXPECT_EQ(r.control->top(), r.top) << r.control->name();
-        EXPECT_EQ(r.control->width(), r.width) << r.control->name();
-        EXPECT_EQ(r.control->height(), r.height) << r.control->name();
+        if (const auto* label = dynamic_cast<const Label*>(r.control)) {
+            // The labels size themselves to their captions in the fonts at hand.
+            const TextSize fitted = game.toolkit.measureText(label->font(), label->caption());
+            EXPECT_EQ(label->width(), fitted.width) << label->caption();
+            EXPECT_EQ(label->height(), fitted.height) << label->caption();
+        } else {
+            EXPECT_EQ(r.control->width(), r.width) << r.control->name();
+            EXPECT_EQ(r.control->height(), r.height) << r.control->name();
+        }
     }
     EXPECT_EQ(title.StatusBar1->panelText(), "マウスの左＆真中＆キーボードのＡ：玉を出す　右：ポーズ");
     EXPECT_EQ(title.StatusBar1->panelWidth(), 5190);

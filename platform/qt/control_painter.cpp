@@ -41,7 +41,9 @@ void paintPicture(QPainter& painter, const PictureBox& picture, PictureCache& pi
     if (picture.border()) {
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        // The pen's middle on the outermost pixel's centre, so the line fills that pixel
+        // at every screen scale.
+        painter.drawRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
         rect.adjust(1, 1, -1, -1);
     }
     if (!picture.picture() || rect.isEmpty()) return;

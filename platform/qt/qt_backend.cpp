@@ -144,7 +144,11 @@ TextSize QtBackend::measureText(const Font& font, std::string_view text)
     const QFontMetrics metrics(qtFont(font));
     int widest = 0;
     const QStringList lines = captionLines(std::string(text));
-    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    for (const QString& line : lines) {
+        // An italic caption leans past its advance; the box must hold all of its ink.
+        const int ink = line.isEmpty() ? 0 : metrics.boundingRect(line).right() + 1;
+        widest = std::max({widest, metrics.horizontalAdvance(line), ink});
+    }
     return {static_cast<float>(widest) * kTwipsPerPixel,
             static_cast<float>(metrics.height() * static_cast<int>(lines.size())) * kTwipsPerPixel};
 }

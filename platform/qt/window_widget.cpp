@@ -7,8 +7,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <qdrawutil.h>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <cmath>
 
 #include "platform/frame_metrics.h"
@@ -91,6 +93,28 @@ protected:
 private:
     QLabel* panel_;
     int panelWidth_;
+};
+
+// A progress bar in the classic look: a sunken box filled from the left by Value / Max of
+// its length. Painted here rather than by the style, whose blocks leave a thin bar empty
+// until it is full and which repaints only when a whole block changes.
+class ClassicProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect box = rect();
+        painter.fillRect(box, palette().color(QPalette::Window));
+        qDrawShadePanel(&painter, box, palette(), true, 1);
+        const QRect inside = box.adjusted(2, 2, -2, -2);
+        if (maximum() <= minimum() || inside.isEmpty()) return;
+        const double fraction = static_cast<double>(value() - minimum()) / (maximum() - minimum());
+        const int filled = static_cast<int>(std::lround(fraction * inside.width()));
+        painter.fillRect(QRect(inside.left(), inside.top(), filled, inside.height()), palette().color(QPalette::Highlight));
+    }
 };
 
 }  // namespace
@@ -236,7 +260,7 @@ QWidget* WindowWidget::createChild(Control& control, QWidget* parent)
         break;
     }
     case ControlKind::ProgressBar: {
-        auto* bar = new QProgressBar(parent);
+        auto* bar = new ClassicProgressBar(parent);
         bar->setTextVisible(false);
         bar->setFocusPolicy(Qt::NoFocus);
         widget = bar;
@@ -254,6 +278,7 @@ QWidget* WindowWidget::createChild(Control& control, QWidget* parent)
         palette.setColor(QPalette::Base, toQColor(kWindowBackground));
         browser->setPalette(palette);
         if (!box.document().empty()) loadTextDocument(*browser->document(), ":/help/" + QString::fromStdString(box.document()));
+        browser->moveCursor(QTextCursor::Start);  // the document opens at its start
         widget = browser;
         break;
     }
@@ -273,8 +298,12 @@ void WindowWidget::syncChild(Control& control, QWidget* widget)
         const auto& model = static_cast<const ProgressBar&>(control);
         auto* bar = static_cast<QProgressBar*>(widget);
         const int maximum = std::max(1, static_cast<int>(std::lround(model.max())));
-        if (bar->maximum() != maximum) bar->setRange(0, maximum);
-        bar->setValue(std::clamp(static_cast<int>(std::lround(model.value())), 0, maximum));
+        const int value = std::clamp(static_cast<int>(std::lround(model.value())), 0, maximum);
+        if (bar->maximum() != maximum || bar->value() != value) {
+            bar->setRange(0, maximum);
+            bar->setValue(value);
+            bar->update();
+        }
         break;
     }
     case ControlKind::Frame: static_cast<FrameWidget*>(widget)->syncFromModel(); break;
