@@ -5,10 +5,12 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config python3
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-ipafont-gothic fonts-kouzan-mouhitsu
+  qt6-base-dev qt6-base-dev-tools libgl-dev libcanberra-dev
+  fonts-ipafont-gothic fonts-kouzan-mouhitsu sound-theme-freedesktop
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base xdotool x11-utils imagemagick
+  desktop-file-utils appstream dpkg-dev file devscripts
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
@@ -27,4 +29,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -49,7 +49,7 @@ std::uint32_t QtBackend::clockMs()
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-void QtBackend::beep() { QApplication::beep(); }
+void QtBackend::beep() { bell_.ring(); }
 
 void QtBackend::messageBox(std::string_view text, std::string_view title)
 {

@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/qt/picture_cache.h"
+#include "platform/qt/system_bell.h"
 
 namespace panyon {
 class Toolkit;
@@ -50,6 +51,7 @@ protected:
 private:
     Toolkit* toolkit_ = nullptr;
     PictureCache pictures_;
+    SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
     std::map<Timer*, QTimer*> timers_;
     bool halted_ = false;

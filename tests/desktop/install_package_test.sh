@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with apt as a user's system would (pulling in its
+# Qt and font dependencies), starts the installed program under Xvfb, sees the title
+# window, quits it, and removes the package again. Needs root; skipped (77) otherwise.
+set -euo pipefail
+build=$1
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
+  echo "skipped: installing a package needs root and apt"
+  exit 77
+fi
+if dpkg-query -W -f='${Status}' panyongame 2>/dev/null | grep -q 'install ok installed'; then
+  echo "skipped: a panyongame package is already installed on this machine"
+  exit 77
+fi
+work=$(mktemp -d)
+display_file=$work/display
+cleanup() {
+  [ -n "${game:-}" ] && kill "$game" 2>/dev/null || true
+  [ -n "${server:-}" ] && kill "$server" 2>/dev/null || true
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -q panyongame >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+(cd "$build" && cpack -G DEB -B "$work" >/dev/null)
+package=$(ls "$work"/panyongame_*.deb)
+dpkg-deb --field "$package" Depends | tr ',' '\n' | sed 's/^ *//' > "$work/depends"
+for needed in libqt6widgets6 fonts-ipafont-gothic fonts-kouzan-mouhitsu qt6-qpa-plugins; do
+  grep -q "^$needed" "$work/depends" || { echo "the package does not depend on $needed"; exit 1; }
+done
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
+test -x /usr/bin/panyongame
+test -s /usr/share/applications/io.github.panyongame.panyongame.desktop
+test -s /usr/share/icons/hicolor/256x256/apps/io.github.panyongame.panyongame.png
+
+exec 3>"$display_file"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+server=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n 1 "$display_file")
+QT_QPA_PLATFORM=xcb /usr/bin/panyongame >"$work/game.log" 2>&1 &
+game=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^タイトル$' | head -n 1)
+[ -n "$window" ] || { echo "the installed program showed no title window"; cat "$work/game.log"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" = 348 ] && [ "$HEIGHT" = 209 ] || { echo "title window is ${WIDTH}x${HEIGHT}"; exit 1; }
+# The quit button, then the message box's OK through the keyboard.
+xdotool mousemove --sync $((X + 240)) $((Y + 96)) click 1
+box=$(timeout 30 xdotool search --sync --onlyvisible --name '^やめとくよ$' | head -n 1)
+xdotool windowfocus --sync "$box" key Return
+for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+wait "$game"
+status=$?
+game=
+[ "$status" -eq 0 ] || { echo "the installed program ended with status $status"; exit 1; }
+echo "installed, started, quit with status 0"

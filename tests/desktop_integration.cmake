@@ -1,0 +1,25 @@
+# The game at home on the desktop: its launcher entry and AppStream description are
+# valid, an install lays out what a desktop looks for, the release binary carries the
+# distribution's hardening, and the Debian package installs and runs.
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
+find_program(APPSTREAMCLI appstreamcli REQUIRED)
+add_test(NAME desktop_entry_valid
+         COMMAND ${DESKTOP_FILE_VALIDATE} ${PROJECT_SOURCE_DIR}/desktop/io.github.panyongame.panyongame.desktop)
+add_test(NAME metainfo_valid
+         COMMAND ${APPSTREAMCLI} validate --no-net --pedantic
+                 ${PROJECT_SOURCE_DIR}/desktop/io.github.panyongame.panyongame.metainfo.xml)
+add_test(NAME install_layout COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktop/check_install.sh ${PROJECT_BINARY_DIR})
+
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT PANYON_SANITIZE)
+  find_program(HARDENING_CHECK hardening-check REQUIRED)
+  # Checked: PIE, stack protector, read-only relocations, immediate binding. Not checked:
+  # control-flow protection, which Debian 12's C start-up files lack, so no program linked
+  # there can carry it; and fortified calls, of which the game has none to show: its only
+  # fortifiable calls are container copies whose sizes are known only at run time, so the
+  # check would find "only unprotected functions" although the code is built fortified.
+  add_test(NAME release_binary_hardened
+           COMMAND ${HARDENING_CHECK} --nocfprotection --nofortify $<TARGET_FILE:panyongame>)
+  add_test(NAME package_installs_and_runs
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktop/install_package_test.sh ${PROJECT_BINARY_DIR})
+  set_tests_properties(package_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
+endif()
