@@ -1,5 +1,6 @@
 // panyon-replay: plays a script of input events and random values through the headless
-// program and prints a JSON line after every timer step. The README describes the script and the output.
+// program and prints a JSON line after every timer step. The README describes the script
+// and the output.
 #include <iostream>
 #include <string_view>
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
         (help ? std::cout : std::cerr)
             << "usage: panyon-replay < SCRIPT\n"
                "Runs the game headless from start-up, driven by the script on standard input,\n"
-               "and prints one JSON object a line on standard output (see "The replay tool" in the README).\n";
+               "and prints one JSON object a line on standard output (see the replay tool in the README).\n";
         return help ? 0 : 1;
     }
     std::vector<ScriptLine> script;
