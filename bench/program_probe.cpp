@@ -3,6 +3,8 @@
 //   program_probe startup   print the monotonic clock at the title window's first paint
 //   program_probe pacing S  play S seconds of battle, then a game over and a stage clear,
 //                           and print the interval between gated steps in each window
+//   program_probe boss      start a battle and call the boss at once, then keep playing
+//                           (for looking at the boss phase)
 //   program_probe tour      play through every window of a game in turn (title, battle, game
 //                           over, boss and stage clear at every rank, ending) and print the
 //                           peak RSS; "tour help" opens the help window on the way too
@@ -148,6 +150,14 @@ int main(int argc, char** argv)
             }
             std::fflush(stdout);
             QCoreApplication::exit(0);
+        });
+    } else if (mode == "boss") {
+        after(200, start);
+        after(600, [&] {
+            toolkit.dispatch([&] {
+                windows.form1.enemiesLeft = 0;
+                windows.form1.hurtTicks = 1000000;
+            });
         });
     } else if (mode == "tour") {
         // Title, battle, game over, battle again, boss and stage clear at every rank, the

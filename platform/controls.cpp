@@ -139,6 +139,17 @@ void Label::fitToCaption()
     setHeight(size.height);
 }
 
+void Label::growToCaption()
+{
+    if (!autoSize_) return;
+    const TextSize size = window().toolkit().measureText(font_, caption_);
+    const double width = std::max<double>(this->width(), size.width);
+    const double height = std::max<double>(this->height(), size.height);
+    if (alignment_ == Alignment::Centre) setLeft(left() - (width - this->width()) / 2.0);
+    setWidth(width);
+    setHeight(height);
+}
+
 Frame::Frame(Window& window, const ControlDesign& design)
     : Control(window, design),
       caption_(design.caption),

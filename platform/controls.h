@@ -136,6 +136,9 @@ public:
     Alignment alignment() const { return alignment_; }
     // Fits the size to the caption when auto-size is on.
     void fitToCaption();
+    // When the window is built: an auto-size label keeps its designed box but grows where
+    // the caption in this machine's font would not fit it, a centred one about its centre.
+    void growToCaption();
 
 private:
     std::string caption_;

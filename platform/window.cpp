@@ -101,9 +101,9 @@ void Window::build()
         drawnStack_ = std::move(stack);
     }
 
-    // A label that sizes itself to its text does so with the fonts this machine has.
+    // The designed boxes of labels that size themselves were fitted to other fonts.
     for (const auto& control : controls_) {
-        if (auto* label = dynamic_cast<Label*>(control.get())) label->fitToCaption();
+        if (auto* label = dynamic_cast<Label*>(control.get())) label->growToCaption();
     }
 
     ControlBinder binder(*this, true);

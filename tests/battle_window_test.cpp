@@ -69,11 +69,10 @@ TEST_F(BattleWindow, FieldControlsStandAtTheirDesignPlaces)
         EXPECT_EQ(c->left(), r.left) << what;
         EXPECT_EQ(c->top(), r.top) << what;
         if (const auto* label = dynamic_cast<const Label*>(c)) {
-            // Sized to its caption in the fonts at hand: empty, so no wider than nothing.
-            const TextSize fitted = game.toolkit.measureText(label->font(), label->caption());
-            EXPECT_EQ(c->width(), fitted.width) << what;
-            EXPECT_EQ(c->width(), 0) << what;
-            EXPECT_EQ(c->height(), fitted.height) << what;
+            // Its designed box holds its empty caption; it grows only where text needs room.
+            const TextSize text = game.toolkit.measureText(label->font(), label->caption());
+            EXPECT_EQ(c->width(), std::max(r.width, text.width)) << what;
+            EXPECT_EQ(c->height(), std::max(r.height, text.height)) << what;
         } else {
             EXPECT_EQ(c->width(), r.width) << what;
             EXPECT_EQ(c->height(), r.height) << what;
@@ -137,10 +136,12 @@ TEST_F(BattleWindow, StatusPanelAsDesigned)
         EXPECT_EQ(r.control->left(), r.left) << r.control->name();
         EXPECT_EQ(r.control->top(), r.top) << r.control->name();
         if (const auto* label = dynamic_cast<const Label*>(r.control)) {
-            // The labels size themselves to their captions ("HP", "ランク--1").
-            const TextSize fitted = game.toolkit.measureText(label->font(), label->caption());
-            EXPECT_EQ(label->width(), fitted.width) << label->caption();
-            EXPECT_EQ(label->height(), fitted.height) << label->caption();
+            // "HP" keeps its designed box, grown where the text needs room; the rank label
+            // fitted itself exactly when the load handler set its caption.
+            const TextSize text = game.toolkit.measureText(label->font(), label->caption());
+            const bool designed = label == b.HPH;
+            EXPECT_EQ(label->width(), designed ? std::max(r.width, text.width) : text.width) << label->caption();
+            EXPECT_EQ(label->height(), designed ? std::max(r.height, text.height) : text.height) << label->caption();
         } else {
             EXPECT_EQ(r.control->width(), r.width) << r.control->name();
             EXPECT_EQ(r.control->height(), r.height) << r.control->name();

@@ -32,14 +32,17 @@ TEST(TitleWindow, OpensAtStartUpAsDesigned)
         {title.Image1, 0, 0, 1845, 2445},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(r.control->left(), r.left) << r.control->name();
         EXPECT_EQ(r.control->top(), r.top) << r.control->name();
         if (const auto* label = dynamic_cast<const Label*>(r.control)) {
-            // The labels size themselves to their captions in the fonts at hand.
-            const TextSize fitted = game.toolkit.measureText(label->font(), label->caption());
-            EXPECT_EQ(label->width(), fitted.width) << label->caption();
-            EXPECT_EQ(label->height(), fitted.height) << label->caption();
+            // The labels keep their designed boxes, grown about their centres where the
+            // caption in the fonts at hand needs more room.
+            const TextSize text = game.toolkit.measureText(label->font(), label->caption());
+            EXPECT_EQ(label->width(), std::max(r.width, text.width)) << label->caption();
+            EXPECT_EQ(label->height(), std::max(r.height, text.height)) << label->caption();
+            EXPECT_EQ(label->left() + label->width() / 2, r.left + r.width / 2) << label->caption();
+            EXPECT_EQ(label->top(), r.top);
         } else {
+            EXPECT_EQ(r.control->left(), r.left) << r.control->name();
             EXPECT_EQ(r.control->width(), r.width) << r.control->name();
             EXPECT_EQ(r.control->height(), r.height) << r.control->name();
         }
