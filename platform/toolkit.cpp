@@ -1,7 +1,9 @@
 #include "platform/toolkit.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/frame_metrics.h"
 #include "platform/window.h"
 
 namespace panyon {
@@ -25,6 +27,16 @@ void originOf(const Control& control, float& x, float& y)
         x += frame->left();
         y += frame->top();
     }
+}
+
+// A pointer is never further from a window than a display can reach: the X protocol's
+// 16-bit pixel coordinates. Holding places to that range keeps every handler's arithmetic
+// on a pointer place (the ship follows it, the crash slide counts from it) bounded.
+float pointerPlace(float twips)
+{
+    constexpr float kReach = 32768.0f * kTwipsPerPixel;
+    if (std::isnan(twips)) return 0;
+    return std::clamp(twips, -kReach, kReach);
 }
 
 }  // namespace
@@ -188,88 +200,64 @@ void Toolkit::deliverMouse(Window& window, Control* receiver, int kind, const Mo
     if (handler) handler(args);
 }
 
+Toolkit::Hit Toolkit::receiverFor(Window& window, float x, float y) const
+{
+    if (capturing(window)) {
+        Control* receiver = capture_.receiver;
+        if (receiver == nullptr) return {nullptr, x, y};
+        float originX = 0, originY = 0;
+        originOf(*receiver, originX, originY);
+        return {receiver, x - originX, y - originY};
+    }
+    return hitTest(window, x, y);
+}
+
 void Toolkit::mouseDown(Window& window, std::int16_t button, std::int16_t shift, float x, float y)
 {
+    x = pointerPlace(x);
+    y = pointerPlace(y);
     dispatch([&] {
         if (!window.isOpen()) return;
-        Control* receiver = nullptr;
-        MouseEventArgs args{button, shift, x, y};
-        if (capture_.window == &window && capture_.buttons != 0) {
-            receiver = capture_.receiver;
-            if (receiver != nullptr) {
-                float originX = 0, originY = 0;
-                originOf(*receiver, originX, originY);
-                args.x = x - originX;
-                args.y = y - originY;
-            }
-        } else {
-            const Hit hit = hitTest(window, x, y);
-            receiver = hit.receiver;
-            args.x = hit.x;
-            args.y = hit.y;
-            capture_ = {&window, receiver, 0, nullptr};
-        }
+        const bool held = capturing(window);
+        const Hit hit = receiverFor(window, x, y);
+        if (!held) capture_ = {&window, hit.receiver, 0, nullptr};
         capture_.buttons = static_cast<std::int16_t>(capture_.buttons | button);
-        if (auto* pressed = dynamic_cast<CommandButton*>(receiver); pressed != nullptr && button == kLeftButton) {
+        if (auto* pressed = dynamic_cast<CommandButton*>(hit.receiver); pressed != nullptr && button == kLeftButton) {
             capture_.pressedButton = pressed;
             window.setFocus(pressed);
         }
-        deliverMouse(window, receiver, kDown, args);
+        deliverMouse(window, hit.receiver, kDown, {button, shift, hit.x, hit.y});
     });
 }
 
 void Toolkit::mouseMove(Window& window, std::int16_t buttons, std::int16_t shift, float x, float y)
 {
+    x = pointerPlace(x);
+    y = pointerPlace(y);
     dispatch([&] {
         if (!window.isOpen()) return;
-        MouseEventArgs args{buttons, shift, x, y};
-        Control* receiver = nullptr;
-        if (capture_.window == &window && capture_.buttons != 0) {
-            receiver = capture_.receiver;
-            if (receiver != nullptr) {
-                float originX = 0, originY = 0;
-                originOf(*receiver, originX, originY);
-                args.x = x - originX;
-                args.y = y - originY;
-            }
-        } else {
-            const Hit hit = hitTest(window, x, y);
-            receiver = hit.receiver;
-            args.x = hit.x;
-            args.y = hit.y;
-        }
-        deliverMouse(window, receiver, kMove, args);
+        const Hit hit = receiverFor(window, x, y);
+        deliverMouse(window, hit.receiver, kMove, {buttons, shift, hit.x, hit.y});
     });
 }
 
 void Toolkit::mouseUp(Window& window, std::int16_t button, std::int16_t shift, float x, float y)
 {
+    x = pointerPlace(x);
+    y = pointerPlace(y);
     dispatch([&] {
         if (!window.isOpen()) return;
-        MouseEventArgs args{button, shift, x, y};
-        Control* receiver = nullptr;
+        const Hit hit = receiverFor(window, x, y);
         CommandButton* pressed = nullptr;
-        if (capture_.window == &window && capture_.buttons != 0) {
-            receiver = capture_.receiver;
-            if (receiver != nullptr) {
-                float originX = 0, originY = 0;
-                originOf(*receiver, originX, originY);
-                args.x = x - originX;
-                args.y = y - originY;
-            }
+        if (capturing(window)) {
             capture_.buttons = static_cast<std::int16_t>(capture_.buttons & ~button);
             if (button == kLeftButton) {
                 pressed = capture_.pressedButton;
                 capture_.pressedButton = nullptr;
             }
             if (capture_.buttons == 0) capture_ = {};
-        } else {
-            const Hit hit = hitTest(window, x, y);
-            receiver = hit.receiver;
-            args.x = hit.x;
-            args.y = hit.y;
         }
-        deliverMouse(window, receiver, kUp, args);
+        deliverMouse(window, hit.receiver, kUp, {button, shift, hit.x, hit.y});
         // A button is clicked when the press and the release both land on it.
         if (pressed != nullptr && window.isOpen() && !pressed->detached() && hitTest(window, x, y).receiver == pressed &&
             pressed->Click) {

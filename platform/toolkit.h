@@ -133,6 +133,9 @@ private:
         float y;
     };
     Hit hitTest(Window& window, float x, float y) const;
+    // The control that holds the mouse (coordinates made its own), or the one under the point.
+    Hit receiverFor(Window& window, float x, float y) const;
+    bool capturing(const Window& window) const { return capture_.window == &window && capture_.buttons != 0; }
     void deliverMouse(Window& window, Control* receiver, int kind, const MouseEventArgs& args);
     void fail(const RunTimeError& error);
     void afterEvent();

@@ -1,6 +1,7 @@
 // The forms model on the headless backend: lifecycle, routing, keys, timers, errors, end.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,18 @@ TEST_F(Program, APressHoldsTheMouseForItsReceiverUntilEveryButtonIsReleased)
     toolkit.mouseDown(probe, kLeftButton, 0, 2900, 1900);  // released: routed afresh
     const std::vector<std::string> expected{"under down 100,100",   "under move 2100,-700", "under down 2500,1500",
                                             "under up 2500,1500",   "under up 2500,1500",   "window down 2900,1900"};
+    EXPECT_EQ(probe.events, expected);
+}
+
+TEST_F(Program, PointerPlacesAreHeldToWhatADisplayCanReach)
+{
+    show();
+    toolkit.mouseDown(probe, kLeftButton, 0, 500, 500);
+    toolkit.mouseMove(probe, kLeftButton, 0, 1e30f, -std::numeric_limits<float>::infinity());
+    toolkit.mouseMove(probe, kLeftButton, 0, std::numeric_limits<float>::quiet_NaN(), 500);
+    toolkit.mouseUp(probe, kLeftButton, 0, 500, 500);
+    const std::vector<std::string> expected{"under down 100,100", "under move 491120,-491920", "under move -400,100",
+                                            "under up 100,100"};
     EXPECT_EQ(probe.events, expected);
 }
 
