@@ -1,0 +1,644 @@
+#include "fuzz/event_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+namespace panyon::fuzz {
+
+namespace {
+
+constexpr const char* kProgramTitle = "ぱにょんげえむ";
+constexpr std::string_view kRunTimeErrorPrefix = "実行時エラー";
+
+// The longest clock move made in one piece while a timer runs. Gated steps are at least
+// 51 ms apart, so each piece holds at most one of them and every step is checked.
+constexpr std::uint64_t kGatePeriodMs = 51;
+
+// Where the player's ship flies while the stream plays: low in the field.
+constexpr float kPlayShipY = 5200;
+constexpr float kFieldWidth = 5655;
+
+const char* opName(Op op)
+{
+    switch (op) {
+    case Op::Move: return "a mouse move";
+    case Op::Press: return "a mouse press";
+    case Op::Release: return "a mouse release";
+    case Op::Key: return "a key press";
+    case Op::Advance: return "a clock advance";
+    case Op::Click: return "a button click";
+    case Op::Close: return "a close request";
+    case Op::Focus: return "a focus change";
+    case Op::Play: return "a played step";
+    case Op::NextTimer: return "a timer event";
+    case Op::Count: break;
+    }
+    return "an event";
+}
+
+std::vector<CommandButton*> buttonsOf(const Window& window)
+{
+    std::vector<CommandButton*> buttons;
+    for (const auto& control : window.controls()) {
+        if (auto* button = dynamic_cast<CommandButton*>(control.get())) buttons.push_back(button);
+    }
+    return buttons;
+}
+
+std::vector<Control*> focusableOf(const Window& window)
+{
+    std::vector<Control*> controls;
+    for (const auto& control : window.controls()) {
+        if (control->focusable()) controls.push_back(control.get());
+    }
+    return controls;
+}
+
+}  // namespace
+
+float holdToPointerRange(double twips)
+{
+    if (std::isnan(twips)) return 0.0f;
+    return static_cast<float>(std::clamp<double>(twips, kPointerMinTwips, kPointerMaxTwips));
+}
+
+std::uint16_t ByteReader::u16()
+{
+    const std::uint16_t low = u8();
+    return static_cast<std::uint16_t>(low | (u8() << 8));
+}
+
+std::uint32_t ByteReader::u32()
+{
+    const std::uint32_t low = u16();
+    return low | (static_cast<std::uint32_t>(u16()) << 16);
+}
+
+std::uint32_t decodeStartClock(ByteReader& in)
+{
+    const auto mode = static_cast<ClockStart>(in.u8() % 4);
+    const std::uint32_t value = in.u32();
+    const std::uint32_t low = value & 0xFFFFu;
+    switch (mode) {
+    case ClockStart::Raw: return value;
+    case ClockStart::BeforeSigned: return 0x80000000u - low;
+    case ClockStart::BeforeWrap: return 0u - low;
+    case ClockStart::Small: return low;
+    }
+    return value;
+}
+
+std::string SessionStats::summary() const
+{
+    std::ostringstream out;
+    out << events << " events, " << gatedSteps << " gated steps, " << battleSteps << " battle steps, rank "
+        << highestRank << ", level " << highestLevel;
+    const std::pair<bool, const char*> flags[] = {
+        {battle, "battle"},
+        {bossPhase, "boss"},
+        {paused, "pause"},
+        {gameOver, "game-over"},
+        {stageClear, "stage-clear"},
+        {ending, "ending"},
+        {help, "help"},
+        {stepBeforeSignedWrap && stepAfterSignedWrap, "signed-wrap"},
+        {stepAfterSignedWrap && stepAfterWrap, "unsigned-wrap"},
+        {budgetSpent, "step-budget"},
+        {ended, "ended"},
+    };
+    out << ";";
+    for (const auto& [seen, name] : flags) {
+        if (seen) out << " " << name;
+    }
+    return out.str();
+}
+
+// --- Session ------------------------------------------------------------------------------
+
+Session::Session(std::uint32_t startClock, std::int64_t battleStepBudget)
+    : toolkit(backend, kProgramTitle), windows(toolkit), startClock_(startClock), budget_(battleStepBudget)
+{
+    backend.attach(toolkit);
+    backend.setClock(startClock);
+    windows.start();
+    check("start-up");
+}
+
+Window& Session::form(FormId id)
+{
+    switch (id) {
+    case FormId::Battle: return windows.form1;
+    case FormId::GameOver: return windows.form2;
+    case FormId::Title: return windows.form3;
+    case FormId::StageClear: return windows.form4;
+    case FormId::Ending: return windows.form5;
+    case FormId::Help: return windows.form6;
+    }
+    return windows.form3;
+}
+
+const SessionStats& Session::stats()
+{
+    stats_.battleSteps = windows.form1.tickCount;
+    stats_.ended = toolkit.ended();
+    return stats_;
+}
+
+bool Session::budgetSpent() const { return windows.form1.tickCount >= budget_; }
+
+Window& Session::pickWindow(std::uint8_t selector)
+{
+    // 240 and above name a window by its number, open or not; below, one of the open ones.
+    const auto& open = toolkit.openWindows();
+    if (selector >= 240 || open.empty()) return form(static_cast<FormId>(selector % kFormCount));
+    return *open[selector % open.size()];
+}
+
+float Session::coordinate(ByteReader& in, const Window& window, bool vertical)
+{
+    const double size = vertical ? window.clientHeight() : window.clientWidth();
+    const auto mode = static_cast<CoordMode>(in.u8() % static_cast<std::uint8_t>(CoordMode::Count));
+    switch (mode) {
+    case CoordMode::Pixel:
+    case CoordMode::Pixel2: {
+        const int pixels = static_cast<int>(size / 15.0) + 17;
+        return holdToPointerRange((in.u16() % pixels - 8) * 15.0);
+    }
+    case CoordMode::Fraction: return holdToPointerRange(in.u16() / 65535.0 * size);
+    case CoordMode::Twips: return holdToPointerRange(static_cast<std::int16_t>(in.u16()));
+    case CoordMode::FarPixel: return holdToPointerRange(static_cast<std::int16_t>(in.u16()) * 15.0);
+    case CoordMode::Edge: {
+        const double edges[] = {0, 1, -1, -15, size - 15, size - 1, size, size + 15};
+        return holdToPointerRange(edges[in.u8() % 8]);
+    }
+    case CoordMode::RawFloat: {
+        const std::uint32_t bits = in.u32();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return holdToPointerRange(value);
+    }
+    case CoordMode::HugePixel: return holdToPointerRange(static_cast<std::int32_t>(in.u32()) * 15.0);
+    case CoordMode::Count: break;
+    }
+    return 0.0f;
+}
+
+std::uint64_t Session::duration(ByteReader& in)
+{
+    constexpr std::uint64_t kDayMs = 86'400'000;
+    switch (in.u8() % 8) {
+    case 0: return 0;
+    case 1: return in.u8() + 1u;
+    case 2: return (in.u8() + 1u) * kGatePeriodMs;
+    case 3: return (in.u16() + 1u) * 1000ull;
+    case 4: return (in.u8() % 60 + 1u) * kDayMs;
+    case 5: return in.u32();
+    case 6: return 1;
+    default: return 49u + in.u8() % 4u;  // about the gate's 50 ms
+    }
+}
+
+bool Session::runEvent(ByteReader& in)
+{
+    if (toolkit.ended() || budgetSpent() || in.atEnd()) return false;
+    ++stats_.events;
+    const auto op = static_cast<Op>(in.u8() % static_cast<std::uint8_t>(Op::Count));
+    switch (op) {
+    case Op::Move:
+    case Op::Press:
+    case Op::Release: {
+        Window& window = pickWindow(in.u8());
+        const std::uint8_t buttonByte = in.u8();
+        const auto shift = static_cast<std::int16_t>(in.u8() & 7);
+        const float x = coordinate(in, window, false);
+        const float y = coordinate(in, window, true);
+        if (op == Op::Move) {
+            toolkit.mouseMove(window, static_cast<std::int16_t>(buttonByte & 7), shift, x, y);
+        } else {
+            // Any combination of the left (1), right (2) and middle (4) buttons.
+            const auto button = static_cast<std::int16_t>(buttonByte % 7 + 1);
+            if (op == Op::Press) {
+                toolkit.mouseDown(window, button, shift, x, y);
+            } else {
+                toolkit.mouseUp(window, button, shift, x, y);
+            }
+        }
+        break;
+    }
+    case Op::Key: {
+        Window& window = pickWindow(in.u8());
+        const auto code = static_cast<std::int16_t>(in.u16());
+        toolkit.keyDown(window, code, static_cast<std::int16_t>(in.u8() & 7));
+        break;
+    }
+    case Op::Advance: advance(duration(in)); break;
+    case Op::Click: {
+        Window& window = pickWindow(in.u8());
+        clickButton(window, in.u8());
+        break;
+    }
+    case Op::Close: toolkit.closeRequested(pickWindow(in.u8())); break;
+    case Op::Focus: {
+        Window& window = pickWindow(in.u8());
+        focusControl(window, in.u8());
+        break;
+    }
+    case Op::Play: {
+        const int steps = in.u8() + 1;
+        for (int i = 0; i < steps && !toolkit.ended() && !budgetSpent(); ++i) playStep();
+        break;
+    }
+    case Op::NextTimer: {
+        const std::int32_t lastTick = windows.module1.lastTick;
+        const std::int32_t battleSteps = windows.form1.tickCount;
+        const std::uint32_t before = backend.clock();
+        backend.advanceToNextTimer();
+        elapsed_ += static_cast<std::uint32_t>(backend.clock() - before);
+        afterClockMoved(lastTick, battleSteps);
+        break;
+    }
+    case Op::Count: break;
+    }
+    check(opName(op));
+    if (budgetSpent()) stats_.budgetSpent = true;
+    return !toolkit.ended() && !stats_.budgetSpent;
+}
+
+// Moves the clock on, delivering every timer event on the way, and checks after every
+// gated step. False when the program ended or the step budget ran out on the way.
+bool Session::advance(std::uint64_t ms)
+{
+    Module1& m = windows.module1;
+    std::uint64_t left = ms;
+    while (left > 0 && !toolkit.ended()) {
+        if (backend.activeTimers() == 0) {
+            backend.advance(left);
+            elapsed_ += left;
+            break;
+        }
+        const std::uint64_t piece = std::min(left, kGatePeriodMs);
+        const std::int32_t lastTick = m.lastTick;
+        const std::int32_t battleSteps = windows.form1.tickCount;
+        backend.advance(piece);
+        elapsed_ += piece;
+        left -= piece;
+        afterClockMoved(lastTick, battleSteps);
+        if (budgetSpent()) {
+            stats_.budgetSpent = true;
+            return false;
+        }
+    }
+    return !toolkit.ended();
+}
+
+// After the clock moved: when a gated step ran, note where the clock stood, check, and
+// let the observer see the step.
+void Session::afterClockMoved(std::int32_t lastTickBefore, std::int32_t battleStepsBefore)
+{
+    if (windows.module1.lastTick == lastTickBefore) {
+        check(opName(Op::Advance));
+        return;
+    }
+    ++stats_.gatedSteps;
+    // The gate lets a step through only when more than 50 ms have passed since the last one
+    // (of any window), so a piece of at most 51 ms holds one step at most.
+    const std::uint64_t now = startClock_ + elapsed_;
+    const std::uint64_t stepAt =
+        now - static_cast<std::uint32_t>(backend.clock() - static_cast<std::uint32_t>(windows.module1.lastTick));
+    if (stepped_ && stepAt - lastStepAt_ <= 50) {
+        fail("a gated step", "two gated steps " + std::to_string(stepAt - lastStepAt_) + " ms apart");
+    }
+    if (static_cast<std::int64_t>(windows.form1.tickCount) - battleStepsBefore > 1) {
+        fail("a gated step", "several battle steps within " + std::to_string(kGatePeriodMs) + " ms");
+    }
+    stepped_ = true;
+    lastStepAt_ = stepAt;
+    if (windows.form1.tickCount != battleStepsBefore) {
+        if (now < 0x80000000ull) {
+            stats_.stepBeforeSignedWrap = true;
+        } else if (now < 0x100000000ull) {
+            stats_.stepAfterSignedWrap = true;
+        } else {
+            stats_.stepAfterWrap = true;
+        }
+    }
+    check("a gated step");
+    if (onGatedStep) onGatedStep(*this);
+}
+
+// One step of play: the ship goes under the lowest enemy that is still above it and the
+// left button is held, then the clock moves on by one gate period.
+void Session::playStep()
+{
+    Form1& battle = windows.form1;
+    if (battle.isOpen() && battle.running()) {
+        const int last = battle.Timer2->interval() > 0 ? 8 : 7;
+        float aim = std::numeric_limits<float>::quiet_NaN();
+        float lowest = -std::numeric_limits<float>::infinity();
+        for (int i = 0; i <= last; ++i) {
+            const PictureBox* enemy = battle.TEKI(i);
+            const float centre = enemy->left() + enemy->width() / 2;
+            const bool above = enemy->top() + enemy->height() < kPlayShipY - 400 && enemy->top() > -1000;
+            if (above && centre > 0 && centre < kFieldWidth && enemy->top() > lowest) {
+                lowest = enemy->top();
+                aim = centre;
+            }
+        }
+        if (std::isnan(aim)) aim = battle.ANT->left() + battle.ANT->width() / 2;
+        aim = std::clamp(aim, 15.0f, kFieldWidth - 15.0f);
+        const bool firing = windows.module1.firing == 1;
+        toolkit.mouseMove(battle, firing ? kLeftButton : 0, 0, aim, kPlayShipY);
+        if (!firing && battle.isOpen()) toolkit.mouseDown(battle, kLeftButton, 0, aim, kPlayShipY);
+        check(opName(Op::Play));
+    }
+    advance(kGatePeriodMs);
+}
+
+void Session::clickButton(Window& window, std::uint8_t selector)
+{
+    const std::vector<CommandButton*> buttons = buttonsOf(window);
+    if (buttons.empty()) return;
+    CommandButton& button = *buttons[(selector & 0x7Fu) % buttons.size()];
+    if ((selector & 0x80u) == 0) {
+        toolkit.click(button);
+        return;
+    }
+    // Through routing: a left press and release on the button's centre.
+    float x = button.left() + button.width() / 2;
+    float y = button.top() + button.height() / 2;
+    if (const Frame* frame = button.container()) {
+        x += frame->left();
+        y += frame->top();
+    }
+    toolkit.mouseDown(window, kLeftButton, 0, x, y);
+    toolkit.mouseUp(window, kLeftButton, 0, x, y);
+}
+
+void Session::focusControl(Window& window, std::uint8_t selector)
+{
+    const std::vector<Control*> controls = focusableOf(window);
+    const std::size_t index = selector % (controls.size() + 1);
+    toolkit.focusChanged(window, index < controls.size() ? controls[index] : nullptr);
+}
+
+void Session::observe()
+{
+    const Module1& m = windows.module1;
+    Form1& battle = windows.form1;
+    stats_.highestRank = std::max(stats_.highestRank, m.rank);
+    stats_.highestLevel = std::max(stats_.highestLevel, m.level);
+    if (battle.isOpen()) {
+        stats_.battle = true;
+        if (battle.Timer2->interval() > 0) stats_.bossPhase = true;
+        if (!battle.running()) stats_.paused = true;
+    }
+    if (windows.form2.isOpen()) stats_.gameOver = true;
+    if (windows.form4.isOpen()) stats_.stageClear = true;
+    if (windows.form5.isOpen()) stats_.ending = true;
+    if (windows.form6.isOpen()) stats_.help = true;
+}
+
+void Session::check(const char* after)
+{
+    for (const HeadlessBackend::MessageBox& box : backend.messageBoxes()) {
+        if (std::string_view(box.text).starts_with(kRunTimeErrorPrefix)) {
+            fail(after, "a run-time error was reported: " + box.text);
+        }
+    }
+
+    const Module1& m = windows.module1;
+    if (m.shownHp < 0 || m.shownHp > m.maxHp) {
+        fail(after, "the shown HP " + std::to_string(m.shownHp) + " is outside 0 to the maximum HP " +
+                        std::to_string(m.maxHp));
+    }
+
+    if (toolkit.detachedTouches() != 0) {
+        fail(after, std::to_string(toolkit.detachedTouches()) + " changes to controls of closed windows");
+    }
+
+    // The window flow: the title alone until the start; afterwards never the title again, at
+    // most one of the battle, game-over, stage-clear and ending windows, and maybe help.
+    const std::vector<Window*>& open = toolkit.openWindows();
+    for (int id = 0; id < kFormCount; ++id) {
+        const Window& window = form(static_cast<FormId>(id));
+        const auto copies = std::count(open.begin(), open.end(), &window);
+        if (copies != (window.isOpen() ? 1 : 0)) {
+            fail(after, "the window \"" + std::string(window.design().caption) + "\" is listed " + std::to_string(copies) +
+                            " times among the open windows");
+        }
+    }
+    if (toolkit.ended()) {
+        if (!open.empty()) fail(after, "windows are open after the program ended");
+    } else {
+        if (open.empty()) fail(after, "no window is open but the program goes on");
+        const bool title = windows.form3.isOpen();
+        if (!started_ && title && open.size() != 1) fail(after, "another window is open beside the title window");
+        if (!title) started_ = true;
+        if (started_ && title) fail(after, "the title window is open again");
+        const int main = windows.form1.isOpen() + windows.form2.isOpen() + windows.form4.isOpen() +
+                         windows.form5.isOpen();
+        if (main > 1) fail(after, std::to_string(main) + " of the battle, game-over, stage-clear and ending windows are open");
+    }
+
+    observe();
+}
+
+void Session::fail(const char* after, const std::string& what)
+{
+    std::fprintf(stderr, "panyon event stream: check failed after %s (event %lld, clock %u): %s\n  %s\n", after,
+                 static_cast<long long>(stats_.events), backend.clock(), what.c_str(), stats().summary().c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+SessionStats runStream(std::span<const std::uint8_t> bytes, std::function<void(Session&)> onGatedStep)
+{
+    ByteReader in(bytes);
+    Session session(decodeStartClock(in));
+    session.onGatedStep = std::move(onGatedStep);
+    while (session.runEvent(in)) {
+    }
+    return session.stats();
+}
+
+// --- StreamWriter ---------------------------------------------------------------------------
+
+StreamWriter::StreamWriter(ClockStart start, std::uint32_t value)
+{
+    put(static_cast<std::uint8_t>(start));
+    put32(value);
+}
+
+std::uint32_t StreamWriter::startClock() const
+{
+    ByteReader in(std::span<const std::uint8_t>(bytes_).first(5));
+    return decodeStartClock(in);
+}
+
+void StreamWriter::put16(std::uint16_t value)
+{
+    put(static_cast<std::uint8_t>(value & 0xFF));
+    put(static_cast<std::uint8_t>(value >> 8));
+}
+
+void StreamWriter::put32(std::uint32_t value)
+{
+    put16(static_cast<std::uint16_t>(value & 0xFFFF));
+    put16(static_cast<std::uint16_t>(value >> 16));
+}
+
+void StreamWriter::op(Op code)
+{
+    eventStart_ = bytes_.size();
+    put(static_cast<std::uint8_t>(code));
+}
+
+void StreamWriter::window(FormId form) { put(static_cast<std::uint8_t>(240 + static_cast<int>(form))); }
+
+void StreamWriter::place(float twips)
+{
+    const float held = holdToPointerRange(twips);
+    if (held == std::trunc(held) && held >= -32768 && held <= 32767) {
+        put(static_cast<std::uint8_t>(CoordMode::Twips));
+        put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(held)));
+    } else if (held == std::trunc(held / 15) * 15) {
+        put(static_cast<std::uint8_t>(CoordMode::FarPixel));
+        put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(held / 15)));
+    } else {
+        std::uint32_t bits;
+        std::memcpy(&bits, &held, sizeof bits);
+        put(static_cast<std::uint8_t>(CoordMode::RawFloat));
+        put32(bits);
+    }
+}
+
+void StreamWriter::runLast()
+{
+    if (session_ == nullptr) return;
+    ByteReader in(std::span<const std::uint8_t>(bytes_).subspan(eventStart_));
+    session_->runEvent(in);
+}
+
+void StreamWriter::move(FormId form, std::int16_t buttons, float x, float y, std::int16_t shift)
+{
+    op(Op::Move);
+    window(form);
+    put(static_cast<std::uint8_t>(buttons & 7));
+    put(static_cast<std::uint8_t>(shift & 7));
+    place(x);
+    place(y);
+    runLast();
+}
+
+void StreamWriter::press(FormId form, std::int16_t button, float x, float y, std::int16_t shift)
+{
+    op(Op::Press);
+    window(form);
+    put(static_cast<std::uint8_t>((button - 1) % 7));
+    put(static_cast<std::uint8_t>(shift & 7));
+    place(x);
+    place(y);
+    runLast();
+}
+
+void StreamWriter::release(FormId form, std::int16_t button, float x, float y, std::int16_t shift)
+{
+    op(Op::Release);
+    window(form);
+    put(static_cast<std::uint8_t>((button - 1) % 7));
+    put(static_cast<std::uint8_t>(shift & 7));
+    place(x);
+    place(y);
+    runLast();
+}
+
+void StreamWriter::key(FormId form, std::int16_t code, std::int16_t shift)
+{
+    op(Op::Key);
+    window(form);
+    put16(static_cast<std::uint16_t>(code));
+    put(static_cast<std::uint8_t>(shift & 7));
+    runLast();
+}
+
+void StreamWriter::advanceMs(std::uint32_t ms)
+{
+    op(Op::Advance);
+    if (ms == 0) {
+        put(0);
+    } else if (ms <= 256) {
+        put(1);
+        put(static_cast<std::uint8_t>(ms - 1));
+    } else {
+        put(5);
+        put32(ms);
+    }
+    runLast();
+}
+
+void StreamWriter::advanceSteps(int steps)
+{
+    op(Op::Advance);
+    put(2);
+    put(static_cast<std::uint8_t>(std::clamp(steps, 1, 256) - 1));
+    runLast();
+}
+
+void StreamWriter::advanceSeconds(std::uint32_t seconds)
+{
+    op(Op::Advance);
+    put(3);
+    put16(static_cast<std::uint16_t>(std::clamp<std::uint32_t>(seconds, 1, 65536) - 1));
+    runLast();
+}
+
+void StreamWriter::advanceDays(int days)
+{
+    op(Op::Advance);
+    put(4);
+    put(static_cast<std::uint8_t>(std::clamp(days, 1, 60) - 1));
+    runLast();
+}
+
+void StreamWriter::click(FormId form, int index, bool routed)
+{
+    op(Op::Click);
+    window(form);
+    put(static_cast<std::uint8_t>((index & 0x7F) | (routed ? 0x80 : 0)));
+    runLast();
+}
+
+void StreamWriter::close(FormId form)
+{
+    op(Op::Close);
+    window(form);
+    runLast();
+}
+
+void StreamWriter::focus(FormId form, int index)
+{
+    op(Op::Focus);
+    window(form);
+    put(static_cast<std::uint8_t>(index));
+    runLast();
+}
+
+void StreamWriter::play(int steps)
+{
+    op(Op::Play);
+    put(static_cast<std::uint8_t>(std::clamp(steps, 1, 256) - 1));
+    runLast();
+}
+
+void StreamWriter::nextTimer()
+{
+    op(Op::NextTimer);
+    runLast();
+}
+
+}  // namespace panyon::fuzz
