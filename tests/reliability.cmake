@@ -1,11 +1,7 @@
 # Reliability: the same clock and events give the same game step for step; a long soak over
 # both clock wraps with flat memory; and every kept event stream (the fuzzer's seeds and
 # the inputs it found worth keeping, crashes among them) replayed with every check, as the
-# fuzzer runs it. The stream library and its replay program come from fuzz/, which the top
-# level adds before the tests; should it not, it is added here.
-if(NOT TARGET panyon_event_stream)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_BINARY_DIR}/fuzz)
-endif()
+# fuzzer runs it. The stream library and its replay program come from fuzz/.
 panyon_test(determinism_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/determinism_test.cpp LIBS panyon_event_stream)
 
 panyon_test(soak_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/soak_test.cpp LIBS panyon_screens panyon_headless)
