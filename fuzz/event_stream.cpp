@@ -535,9 +535,9 @@ void StreamWriter::move(FormId form, std::int16_t buttons, float x, float y, std
     runLast();
 }
 
-void StreamWriter::press(FormId form, std::int16_t button, float x, float y, std::int16_t shift)
+void StreamWriter::buttonEvent(Op kind, FormId form, std::int16_t button, float x, float y, std::int16_t shift)
 {
-    op(Op::Press);
+    op(kind);
     window(form);
     put(static_cast<std::uint8_t>((button - 1) % 7));
     put(static_cast<std::uint8_t>(shift & 7));
@@ -546,15 +546,14 @@ void StreamWriter::press(FormId form, std::int16_t button, float x, float y, std
     runLast();
 }
 
+void StreamWriter::press(FormId form, std::int16_t button, float x, float y, std::int16_t shift)
+{
+    buttonEvent(Op::Press, form, button, x, y, shift);
+}
+
 void StreamWriter::release(FormId form, std::int16_t button, float x, float y, std::int16_t shift)
 {
-    op(Op::Release);
-    window(form);
-    put(static_cast<std::uint8_t>((button - 1) % 7));
-    put(static_cast<std::uint8_t>(shift & 7));
-    place(x);
-    place(y);
-    runLast();
+    buttonEvent(Op::Release, form, button, x, y, shift);
 }
 
 void StreamWriter::key(FormId form, std::int16_t code, std::int16_t shift)

@@ -200,6 +200,8 @@ private:
     void window(FormId form);
     void place(float twips);
     void runLast();
+    // A press or a release: the same bytes after the operation.
+    void buttonEvent(Op kind, FormId form, std::int16_t button, float x, float y, std::int16_t shift);
 
     std::vector<std::uint8_t> bytes_;
     std::size_t eventStart_ = 0;
