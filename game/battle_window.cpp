@@ -148,8 +148,8 @@ void Form1::wireHandlers()
     Owa->Click = [this] { Owa_Click(); };
     Timer1->TimerEvent = [this] { Timer1_Timer(); };
     Timer2->TimerEvent = [this] { Timer2_Timer(); };
-    Timer1->MillisecondsUntilUseful = [this](std::uint32_t now) { return module1_.millisecondsUntilGateOpens(now); };
-    Timer2->MillisecondsUntilUseful = [this](std::uint32_t now) { return module1_.millisecondsUntilGateOpens(now); };
+    module1_.paceByGate(*Timer1);
+    module1_.paceByGate(*Timer2);
 }
 
 // Sets up a battle for the current rank.

@@ -80,6 +80,8 @@ public:
 
     // Launches one shot from the ship into the first free slot, if there is one.
     void tamaderu();
+    // Puts a shot on the ship in the lowest free slot up to lastSlot; false when none is free.
+    bool launchShot(std::int32_t lastSlot);
 
     // The HUD text of HPH for the record as it stands.
     std::string hudText() const;

@@ -23,6 +23,11 @@ std::uint32_t Module1::millisecondsUntilGateOpens(std::uint32_t now) const
     return elapsed > 50 ? 0 : 51 - elapsed;
 }
 
+void Module1::paceByGate(Timer& timer) const
+{
+    timer.MillisecondsUntilUseful = [this](std::uint32_t now) { return millisecondsUntilGateOpens(now); };
+}
+
 bool Module1::tickGate(Toolkit& toolkit)
 {
     const std::uint32_t now = toolkit.timeGetTime();

@@ -7,6 +7,7 @@
 
 namespace panyon {
 
+class Timer;
 class Toolkit;
 
 class Module1 {
@@ -37,6 +38,9 @@ public:
     bool tickGate(Toolkit& toolkit);
     // How many milliseconds after `now` the gate next lets a step through (0: at once).
     std::uint32_t millisecondsUntilGateOpens(std::uint32_t now) const;
+    // Tells a gated timer when its events can next do anything, so the backend need not
+    // deliver the ones the gate would turn away.
+    void paceByGate(Timer& timer) const;
 };
 
 }  // namespace panyon

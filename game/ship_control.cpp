@@ -61,27 +61,23 @@ void Form1::Image1_MouseUp(const MouseEventArgs& args)
 void Form1::Form_KeyDown(std::int16_t& keyCode, std::int16_t /*shift*/)
 {
     if ((tickCount > 0 && keyCode == kKeyA && Timer1->enabled()) || Timer2->enabled()) {
-        for (std::int16_t i = 0; i <= 13; ++i) {
-            if (tama(i)->top() < kFreeBelow) {
-                tama(i)->setTop(ANT->top());
-                tama(i)->setLeft(ANT->left() + ANT->width() / 2.0);
-                toolkit().beep();
-                break;
-            }
-        }
+        if (launchShot(13)) toolkit().beep();
     }
     if (running()) keyCode = 0;
 }
 
-void Form1::tamaderu()
+void Form1::tamaderu() { launchShot(shotMax); }
+
+bool Form1::launchShot(std::int32_t lastSlot)
 {
-    for (std::int16_t i = 0; i <= shotMax; ++i) {
+    for (std::int16_t i = 0; i <= lastSlot; ++i) {
         if (tama(i)->top() < kFreeBelow) {
             tama(i)->setTop(ANT->top());
             tama(i)->setLeft(ANT->left() + ANT->width() / 2.0);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 }  // namespace panyon

@@ -56,7 +56,7 @@ void Form2::bindControls(ControlBinder& binder)
 void Form2::wireHandlers()
 {
     Timer1->TimerEvent = [this] { Timer1_Timer(); };
-    Timer1->MillisecondsUntilUseful = [this](std::uint32_t now) { return module1_.millisecondsUntilGateOpens(now); };
+    module1_.paceByGate(*Timer1);
     Command2->Click = [this] { Command2_Click(); };
     Command1->Click = [this] { Command1_Click(); };
 }

@@ -52,7 +52,7 @@ void Form4::bindControls(ControlBinder& binder)
 void Form4::wireHandlers()
 {
     Timer1->TimerEvent = [this] { Timer1_Timer(); };
-    Timer1->MillisecondsUntilUseful = [this](std::uint32_t now) { return module1_.millisecondsUntilGateOpens(now); };
+    module1_.paceByGate(*Timer1);
 }
 
 void Form4::Form_Load()
