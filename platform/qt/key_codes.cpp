@@ -4,6 +4,15 @@
 
 namespace panyon::qt {
 
+std::int16_t shiftState(Qt::KeyboardModifiers modifiers)
+{
+    std::int16_t shift = 0;
+    if (modifiers & Qt::ShiftModifier) shift |= 1;
+    if (modifiers & Qt::ControlModifier) shift |= 2;
+    if (modifiers & Qt::AltModifier) shift |= 4;
+    return shift;
+}
+
 std::int16_t virtualKeyCode(int qtKey)
 {
     // Letters and digits have the same codes in both worlds.

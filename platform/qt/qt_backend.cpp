@@ -166,11 +166,7 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event)
     }
     auto* key = static_cast<QKeyEvent*>(event);
     const std::int16_t code = virtualKeyCode(key->key());
-    std::int16_t shift = 0;
-    if (key->modifiers() & Qt::ShiftModifier) shift |= 1;
-    if (key->modifiers() & Qt::ControlModifier) shift |= 2;
-    if (key->modifiers() & Qt::AltModifier) shift |= 4;
-    if (code != 0) toolkit_->keyDown(top->window(), code, shift);
+    if (code != 0) toolkit_->keyDown(top->window(), code, shiftState(key->modifiers()));
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/frame_metrics.h"
 #include "platform/qt/control_painter.h"
 #include "platform/qt/font_substitution.h"
+#include "platform/qt/key_codes.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/rich_text_document.h"
 #include "platform/toolkit.h"
@@ -43,15 +44,6 @@ std::int16_t buttonsHeld(Qt::MouseButtons buttons)
     if (buttons & Qt::RightButton) held |= kRightButton;
     if (buttons & Qt::MiddleButton) held |= kMiddleButton;
     return held;
-}
-
-std::int16_t shiftState(Qt::KeyboardModifiers modifiers)
-{
-    std::int16_t shift = 0;
-    if (modifiers & Qt::ShiftModifier) shift |= 1;
-    if (modifiers & Qt::ControlModifier) shift |= 2;
-    if (modifiers & Qt::AltModifier) shift |= 4;
-    return shift;
 }
 
 // Pointer places far outside the screen are held to the range an X server reports.
@@ -167,15 +159,13 @@ FrameWidget::FrameWidget(QtBackend& backend, Window& window, Frame& frame, QWidg
 void FrameWidget::syncFromModel()
 {
     if (closed_) return;
-    const bool captionChanged = paintedCaption_ != frame_.caption();
-    if (captionChanged) paintedCaption_ = frame_.caption();
-    if (captionChanged) {
-        changedArea(drawn_, looks_);
-        update();
-        return;
-    }
     const QRegion area = changedArea(drawn_, looks_);
-    if (!area.isEmpty()) update(area);
+    if (paintedCaption_ != frame_.caption()) {
+        paintedCaption_ = frame_.caption();
+        update();  // the caption sits on the border: the whole frame
+    } else if (!area.isEmpty()) {
+        update(area);
+    }
 }
 
 void FrameWidget::paintEvent(QPaintEvent* event)
