@@ -41,6 +41,17 @@ struct BattleFixture : ::testing::Test {
 
     void step(int count = 1) { game.steps(count); }
 
+    // Clears the field, runs a step, then lets the shown HP run out: the next step crashes
+    // the ship and opens the game-over window.
+    void crashShip()
+    {
+        clearField();
+        step();
+        m.shownHp = 1;
+        m.trueHp = 0;
+        step();
+    }
+
     // The fall of a small enemy in one step of this phase.
     double fall(std::int32_t perRank = 100) const { return m.rank * perRank / 3.0 + 50; }
 

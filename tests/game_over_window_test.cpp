@@ -15,11 +15,7 @@ struct GameOver : BattleFixture {
     // Lets the shown HP run out: the next step crashes the ship.
     void crash()
     {
-        clearField();
-        step();
-        m.shownHp = 1;
-        m.trueHp = 0;
-        step();
+        crashShip();
         ASSERT_TRUE(over.isOpen());
     }
 };

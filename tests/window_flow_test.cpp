@@ -105,11 +105,7 @@ TEST_F(WindowFlow, HelpLivesOnItsOwnBesideTheBattle)
 {
     game.click(b.Command2);
     // A crash leaves it open beside the game-over window.
-    clearField();
-    step();
-    m.shownHp = 1;
-    m.trueHp = 0;
-    step();
+    crashShip();
     EXPECT_TRUE(game.windows.form2.isOpen());
     EXPECT_TRUE(help.isOpen());
     game.click(game.windows.form2.Command2);
@@ -131,11 +127,7 @@ TEST_F(WindowFlow, ClosingTheBattleWithNoOtherWindowEndsTheProgram)
 
 TEST_F(WindowFlow, WindowsWithoutACloseBoxIgnoreCloseRequests)
 {
-    clearField();
-    step();
-    m.shownHp = 1;
-    m.trueHp = 0;
-    step();
+    crashShip();
     game.toolkit.closeRequested(game.windows.form2);
     EXPECT_TRUE(game.windows.form2.isOpen());
     showEnding(0);
@@ -147,11 +139,7 @@ TEST_F(WindowFlow, AHandlerThatClosesItsWindowTouchesNothingOfItAfterwards)
 {
     // Crash, continue, stage clear and ending, with the help window open throughout.
     game.click(b.Command2);
-    clearField();
-    step();
-    m.shownHp = 1;
-    m.trueHp = 0;
-    step();
+    crashShip();
     step(20);
     game.click(game.windows.form2.Command2);
     clearField();
