@@ -36,7 +36,8 @@ private:
 
 const testing::Environment* const kApplication = testing::AddGlobalTestEnvironment(new QtApplication);
 
-constexpr const char* kBrushFamily = "KouzanBrushFontGyousyo";
+// The brush font that comes with the program for the help document.
+constexpr const char* kBrushFamily = "PanyonHelpBrush";
 
 // The rich-text box of the help window: 6255 x 4095 twips, 15 twips to a pixel.
 constexpr int kBoxWidth = 417;

@@ -9,6 +9,7 @@ add_test(NAME picture_sources_regenerate
          COMMAND ${CMAKE_COMMAND}
                  -DPYTHON=${Python3_EXECUTABLE}
                  -DSCRIPT=${panyon_assets_dir}/tools/make_pictures.py
-                 -DPICTURES=${panyon_assets_dir}/pictures
+                 -DCOMMITTED=${panyon_assets_dir}/pictures
+                 "-DPATTERNS=*.bmp;*.ico"
                  -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/picture_sources_regenerate
-                 -P ${panyon_assets_dir}/tools/check_pictures.cmake)
+                 -P ${panyon_assets_dir}/tools/check_regenerated.cmake)

@@ -1,5 +1,6 @@
 # The help document's rich text: the reader on small inputs and on the embedded document,
-# and the document rendered through Qt on the offscreen platform.
+# the document rendered through Qt on the offscreen platform, and the brush font that comes
+# with it, which must hold exactly the document's characters.
 panyon_test(rtf_reader_test
   SOURCES rtf_reader_test.cpp
   LIBS panyon_rich_text panyon_assets)
@@ -8,3 +9,16 @@ panyon_test(help_document_render_test
   SOURCES help_document_render_test.cpp
   LIBS panyon_qt panyon_assets
   ENV QT_QPA_PLATFORM=offscreen)
+
+# The cut of the brush font is made with fontTools from Debian's python3-fonttools, which
+# only Debian's own interpreter sees.
+find_program(PANYON_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+get_filename_component(panyon_assets_dir "${CMAKE_CURRENT_LIST_DIR}/../assets" ABSOLUTE)
+add_test(NAME help_font_regenerates
+         COMMAND ${CMAKE_COMMAND}
+                 -DPYTHON=${PANYON_DEBIAN_PYTHON}
+                 -DSCRIPT=${panyon_assets_dir}/tools/make_help_font.py
+                 -DCOMMITTED=${panyon_assets_dir}/fonts
+                 -DPATTERNS=*.ttf
+                 -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/help_font_regenerates
+                 -P ${panyon_assets_dir}/tools/check_regenerated.cmake)

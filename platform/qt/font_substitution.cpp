@@ -22,6 +22,20 @@ QString anyJapaneseFamily()
     return family;
 }
 
+// The help document's brush lettering comes with the program: a cut of the brush font that
+// holds just the document's characters. Laying the document out in the installed font
+// would page several megabytes of it into memory. Registered the first time it is asked
+// for; empty when the resource is missing, and the installed fonts are used instead.
+QString helpBrushFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(":/fonts/help_brush.ttf");
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.front();
+    }();
+    return family;
+}
+
 }  // namespace
 
 QStringList substituteFamilies(std::string_view designName)
@@ -30,6 +44,7 @@ QStringList substituteFamilies(std::string_view designName)
     if (designName == "ＭＳ ゴシック") {
         families << "IPAGothic" << "IPAPGothic";
     } else if (designName == "ＤＨＰ行書体") {
+        if (const QString brush = helpBrushFamily(); !brush.isEmpty()) families << brush;
         families << "KouzanBrushFontGyousyo" << "KouzanBrushFont" << "IPAPGothic";
     } else {
         // "ＭＳ Ｐゴシック" and the default user-interface font.

@@ -1,7 +1,8 @@
 // The one place where the design's Japanese font names become installed fonts.
 //
 // "ＭＳ Ｐゴシック" -> IPAPGothic, "ＭＳ ゴシック" -> IPAGothic, "ＤＨＰ行書体" -> the
-// brush-style KouzanBrushFontGyousyo, each falling back to any installed Japanese font.
+// brush font that comes with the program for the help document (PanyonHelpBrush), then the
+// installed KouzanBrushFontGyousyo; each falls back to any installed Japanese font.
 // Point sizes are taken at 96 dpi, so a font has the same pixel size on every screen.
 #pragma once
 

@@ -25,7 +25,7 @@ trap cleanup EXIT
 (cd "$build" && cpack -G DEB -B "$work" >/dev/null)
 package=$(ls "$work"/panyongame_*.deb)
 dpkg-deb --field "$package" Depends | tr ',' '\n' | sed 's/^ *//' > "$work/depends"
-for needed in libqt6widgets6 fonts-ipafont-gothic fonts-kouzan-mouhitsu qt6-qpa-plugins; do
+for needed in libqt6widgets6 fonts-ipafont-gothic qt6-qpa-plugins; do
   grep -q "^$needed" "$work/depends" || { echo "the package does not depend on $needed"; exit 1; }
 done
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
