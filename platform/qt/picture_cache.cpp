@@ -1,21 +1,36 @@
 #include "platform/qt/picture_cache.h"
 
-#include <QFile>
+#include <QImageReader>
 #include <algorithm>
 
 namespace panyon::qt {
 
+namespace {
+
+bool isIcon(const std::string& resource) { return resource.rfind("icon", 0) == 0; }
+
+// Reads an embedded picture in the one format it is stored in. Left to guess, the image
+// reader would load every image-format plugin to ask each whether it knows a bitmap.
+QImage readPicture(const std::string& resource)
+{
+    QImageReader reader(PictureCache::resourcePath(resource), isIcon(resource) ? "ico" : "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+}  // namespace
+
 QString PictureCache::resourcePath(const std::string& resource)
 {
     const QString name = QString::fromStdString(resource);
-    return name.startsWith("icon") ? ":/pictures/" + name + ".ico" : ":/pictures/" + name + ".bmp";
+    return isIcon(resource) ? ":/pictures/" + name + ".ico" : ":/pictures/" + name + ".bmp";
 }
 
 const QImage& PictureCache::image(const std::string& resource)
 {
     auto found = images_.find(resource);
     if (found != images_.end()) return found->second;
-    QImage loaded(resourcePath(resource));
+    const QImage loaded = readPicture(resource);
     return images_.emplace(resource, loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied)).first->second;
 }
 
@@ -46,6 +61,6 @@ const QPixmap& PictureCache::scaled(const std::string& resource, int width, int 
     return scaled_.emplace(key, Scaled{pixmap, ++uses_}).first->second.pixmap;
 }
 
-QImage PictureCache::icon(const std::string& resource) { return QImage(resourcePath(resource)); }
+QImage PictureCache::icon(const std::string& resource) { return readPicture(resource); }
 
 }  // namespace panyon::qt

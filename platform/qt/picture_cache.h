@@ -25,7 +25,7 @@ public:
     const QPixmap& scaled(const std::string& resource, int width, int height);
     // Bytes held by the scaled copies.
     std::int64_t scaledBytes() const { return scaledBytes_; }
-    static constexpr std::int64_t kScaledBudgetBytes = 1 << 20;
+    static constexpr std::int64_t kScaledBudgetBytes = 512 << 10;
     // The window icon resource as a QIcon-ready pixmap set.
     QImage icon(const std::string& resource);
 
