@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+// The control kind ControlKind::Picture must be declared before the alias below: GCC's
+// -Wshadow takes the enumerator for a shadowing declaration when it comes second.
+#include "platform/design.h"
+
 namespace panyon {
 
 struct PictureData {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/qt/application_look.h"
+#include "platform/qt/picture_cache.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_widget.h"
 #include "platform/toolkit.h"
@@ -842,6 +843,33 @@ TEST_F(QtWindows, HelpWindowShowsTheDocumentInAReadOnlyScrollingBrowser)
     const QRect inside = browser->geometry().adjusted(4, 4, -24, -4);
     EXPECT_TRUE(grab.any(inside, [](const QColor& p) { return near(p, Rgb{255, 255, 255}); }));
     EXPECT_TRUE(grab.any(inside, [](const QColor& p) { return p.red() < 64 && p.green() < 64 && p.blue() < 64; }));
+}
+
+// --- Scaled pictures ------------------------------------------------------------------------
+
+TEST(PictureCache, KeepsScaledCopiesWithinItsBudgetDroppingTheLeastRecentlyUsed)
+{
+    PictureCache cache;
+    const QPixmap sprite = cache.scaled("picEnemy0", 49, 41);
+    ASSERT_EQ(sprite.size(), QSize(49, 41));
+    const QPixmap firstOneOff = cache.scaled("picEnemy0", 100, 100);
+    // One-off sizes, as a shrinking picture makes, 40 KB each and four times the budget in
+    // all; the sprite is drawn between them.
+    for (int size = 101; size < 101 + 4 * PictureCache::kScaledBudgetBytes / (100 * 100 * 4); ++size) {
+        EXPECT_EQ(cache.scaled("picEnemy0", size, 100).width(), size);
+        EXPECT_EQ(cache.scaled("picEnemy0", 49, 41).cacheKey(), sprite.cacheKey()) << "re-scaled at " << size;
+        EXPECT_LE(cache.scaledBytes(), PictureCache::kScaledBudgetBytes);
+    }
+    EXPECT_NE(cache.scaled("picEnemy0", 100, 100).cacheKey(), firstOneOff.cacheKey()) << "never dropped";
+}
+
+TEST(PictureCache, ReadsTheIconAndTheBitmapsFromTheEmbeddedResources)
+{
+    PictureCache cache;
+    EXPECT_FALSE(cache.icon("iconHeroine").isNull());
+    for (const char* name : {"picHeroineFront", "picEnemy3"}) EXPECT_FALSE(cache.image(name).isNull()) << name;
+    EXPECT_TRUE(cache.image("picNoSuchPicture").isNull());
+    EXPECT_TRUE(cache.scaled("picNoSuchPicture", 10, 10).isNull());
 }
 
 // --- A scaled screen -------------------------------------------------------------------------
