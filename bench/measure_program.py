@@ -69,30 +69,59 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
 
 
-def measure_cpu(build, env, seconds):
+BATTLE_TITLE = "^Ｇａｍｅ　　Ｐｌａｙ･･･････$"
+
+
+def start_battle(build, env):
+    """Starts the program, presses the title's start button and parks the pointer in the
+    battle window. Returns the running program."""
     game = subprocess.Popen([os.path.join(build, "app", "panyongame")], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        title = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^タイトル$").split()[0]
-        geometry = dict(line.split("=") for line in xdotool(env, "getwindowgeometry", "--shell", title).split())
-        x, y = int(geometry["X"]), int(geometry["Y"])
-        # The start button's centre: client twips (3607, 847) at 15 twips a pixel.
-        xdotool(env, "mousemove", "--sync", str(x + 240), str(y + 56), "click", "1")
-        battle = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^Ｇａｍｅ　　Ｐｌａｙ･･･････$").split()[0]
-        geometry = dict(line.split("=") for line in xdotool(env, "getwindowgeometry", "--shell", battle).split())
-        xdotool(env, "mousemove", "--sync", str(int(geometry["X"]) + 300), str(int(geometry["Y"]) + 380))
-        time.sleep(2)
-        cpu0, switches0 = proc_times(game.pid)
-        wall0 = time.monotonic()
-        time.sleep(seconds)
-        cpu1, switches1 = proc_times(game.pid)
-        wall = time.monotonic() - wall0
-        with open(f"/proc/{game.pid}/status") as f:
-            hwm = next(int(line.split()[1]) for line in f if line.startswith("VmHWM"))
-        return (cpu1 - cpu0) / wall, (switches1 - switches0) / wall, hwm
-    finally:
-        game.kill()
-        game.wait()
+    title = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^タイトル$").split()[0]
+    geometry = dict(line.split("=") for line in xdotool(env, "getwindowgeometry", "--shell", title).split())
+    x, y = int(geometry["X"]), int(geometry["Y"])
+    # The start button's centre: client twips (3607, 847) at 15 twips a pixel.
+    xdotool(env, "mousemove", "--sync", str(x + 240), str(y + 56), "click", "1")
+    battle = xdotool(env, "search", "--sync", "--onlyvisible", "--name", BATTLE_TITLE).split()[0]
+    geometry = dict(line.split("=") for line in xdotool(env, "getwindowgeometry", "--shell", battle).split())
+    xdotool(env, "mousemove", "--sync", str(int(geometry["X"]) + 300), str(int(geometry["Y"]) + 380))
+    return game
+
+
+def battle_visible(env):
+    return bool(xdotool(env, "search", "--onlyvisible", "--name", BATTLE_TITLE).split())
+
+
+def measure_cpu(build, env, seconds):
+    """CPU seconds and wake-ups per second while a battle runs with the pointer still.
+
+    With the pointer still the enemies reach the heroine sooner or later and the game is
+    over; only whole seconds in which the battle window was up from start to end count,
+    and the program is started again until `seconds` of battle have been seen."""
+    cpu_total = switches_total = wall_total = 0.0
+    hwm = 0
+    while wall_total < seconds:
+        game = start_battle(build, env)
+        try:
+            time.sleep(2)
+            cpu0, switches0 = proc_times(game.pid)
+            wall0 = time.monotonic()
+            while wall_total < seconds:
+                time.sleep(1)
+                cpu1, switches1 = proc_times(game.pid)
+                wall1 = time.monotonic()
+                if not battle_visible(env):
+                    break
+                cpu_total += cpu1 - cpu0
+                switches_total += switches1 - switches0
+                wall_total += wall1 - wall0
+                cpu0, switches0, wall0 = cpu1, switches1, wall1
+            with open(f"/proc/{game.pid}/status") as f:
+                hwm = max(hwm, next(int(line.split()[1]) for line in f if line.startswith("VmHWM")))
+        finally:
+            game.kill()
+            game.wait()
+    return cpu_total / wall_total, switches_total / wall_total, hwm
 
 
 def measure_startup(build, env, runs=9):

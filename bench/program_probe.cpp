@@ -3,6 +3,9 @@
 //   program_probe startup   print the monotonic clock at the title window's first paint
 //   program_probe pacing S  play S seconds of battle, then a game over and a stage clear,
 //                           and print the interval between gated steps in each window
+//   program_probe still S   play S seconds of one battle with the pointer never moving and
+//                           the same random draws every run, and print the CPU time and
+//                           the voluntary context switches (wake-ups) per second of battle
 //   program_probe boss      start a battle and call the boss at once, then keep playing
 //                           (for looking at the boss phase)
 //   program_probe tour      play through every window of a game in turn (title, battle, game
@@ -14,6 +17,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
+#include <sys/resource.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -51,6 +57,34 @@ long peakRssKilobytes()
         }
     }
     return -1;
+}
+
+struct Usage {
+    double cpuSeconds;
+    long voluntarySwitches;
+};
+
+// CPU time (user and system) and voluntary context switches of every thread so far.
+Usage processUsage()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw};
+}
+
+// Draws that are the same on every run: xorshift from a fixed seed, k / 2^24 like the game's.
+std::vector<float> fixedDraws(std::size_t count)
+{
+    std::vector<float> draws(count);
+    std::uint32_t state = 2463534242u;
+    for (float& draw : draws) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        draw = static_cast<float>(state >> 8) / 16777216.0f;
+    }
+    return draws;
 }
 
 class FirstPaint : public QObject {
@@ -151,6 +185,32 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });
+    } else if (mode == "still") {
+        // Measured from one second into the battle until S seconds later or the game over,
+        // whichever comes first; the probe's own check for either wakes it once a second.
+        const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
+        toolkit.random().queue(fixedDraws(1 << 20));
+        Usage begin{};
+        long long beginNs = 0;
+        after(100, start);
+        after(1100, [&] {
+            begin = processUsage();
+            beginNs = monotonicNanoseconds();
+        });
+        QTimer ending;
+        QObject::connect(&ending, &QTimer::timeout, [&] {
+            const double elapsed = static_cast<double>(monotonicNanoseconds() - beginNs) / 1e9;
+            if (beginNs == 0 || (windows.form1.isOpen() && elapsed < seconds - 0.5)) return;
+            const Usage end = processUsage();
+            std::printf("battle-seconds %.3f\n", elapsed);
+            std::printf("battle-open %d\n", windows.form1.isOpen() ? 1 : 0);
+            std::printf("cpu-seconds-per-second %.5f\n", (end.cpuSeconds - begin.cpuSeconds) / elapsed);
+            std::printf("wake-ups-per-second %.2f\n", static_cast<double>(end.voluntarySwitches - begin.voluntarySwitches) / elapsed);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        ending.start(1000);
+        return QApplication::exec();
     } else if (mode == "boss") {
         after(200, start);
         after(600, [&] {
