@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/frame_metrics.h"
+#include "platform/qt/caption_text.h"
 #include "platform/qt/font_substitution.h"
 #include "platform/qt/picture_cache.h"
 
@@ -101,14 +102,17 @@ void paintLabel(QPainter& painter, const Label& label)
     const QFont font = qtFont(label.font());
     painter.setFont(font);
     painter.setPen(toQColor(label.foreColor()));
-    const QFontMetrics metrics(font);
-    const int align = Qt::AlignTop | (label.alignment() == Alignment::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
+    const int lineHeight = QFontMetrics(font).height();
+    const bool centred = label.alignment() == Alignment::Centre;
     int y = rect.top();
     painter.save();
     painter.setClipRect(rect);
     for (const QString& line : captionLines(label.caption())) {
-        painter.drawText(QRect(rect.left(), y, rect.width(), metrics.height()), align, line);
-        y += metrics.height();
+        const QTextLayout& text = shapedLine(label.font(), line);
+        const qreal width = text.lineCount() > 0 ? text.lineAt(0).horizontalAdvance() : 0;
+        const qreal left = centred ? rect.left() + (rect.width() - width) / 2 : rect.left();
+        text.draw(&painter, QPointF(left, y));
+        y += lineHeight;
     }
     painter.restore();
 }
@@ -120,18 +124,30 @@ PaintedLook lookOf(const Control& control)
     PaintedLook look;
     look.rect = pixelRect(control);
     look.visible = control.visible();
-    if (const auto* picture = dynamic_cast<const PictureBox*>(&control)) look.picture = picture->picture().get();
-    if (const auto* label = dynamic_cast<const Label*>(&control)) look.caption = label->caption();
+    if (control.kind() == ControlKind::Picture) look.picture = static_cast<const PictureBox&>(control).picture().get();
+    if (control.kind() == ControlKind::Label) look.caption = static_cast<const Label&>(control).caption();
     return look;
 }
+
+namespace {
+
+bool looksTheSame(const Control& control, const PaintedLook& look)
+{
+    if (control.visible() != look.visible || pixelRect(control) != look.rect) return false;
+    if (control.kind() == ControlKind::Picture) return static_cast<const PictureBox&>(control).picture().get() == look.picture;
+    if (control.kind() == ControlKind::Label) return static_cast<const Label&>(control).caption() == look.caption;
+    return true;
+}
+
+}  // namespace
 
 QRegion changedArea(const std::vector<Control*>& stack, std::vector<PaintedLook>& looks)
 {
     QRegion area;
     looks.resize(stack.size());
     for (std::size_t i = 0; i < stack.size(); ++i) {
+        if (looksTheSame(*stack[i], looks[i])) continue;
         PaintedLook now = lookOf(*stack[i]);
-        if (now == looks[i]) continue;
         if (looks[i].visible) area += looks[i].rect;
         if (now.visible) area += now.rect;
         looks[i] = std::move(now);

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "platform/frame_metrics.h"
+#include "platform/qt/caption_text.h"
 #include "platform/qt/control_painter.h"
 #include "platform/qt/font_substitution.h"
 #include "platform/qt/key_codes.h"
@@ -144,11 +145,8 @@ TextSize QtBackend::measureText(const Font& font, std::string_view text)
     const QFontMetrics metrics(qtFont(font));
     int widest = 0;
     const QStringList lines = captionLines(std::string(text));
-    for (const QString& line : lines) {
-        // An italic caption leans past its advance; the box must hold all of its ink.
-        const int ink = line.isEmpty() ? 0 : metrics.boundingRect(line).right() + 1;
-        widest = std::max({widest, metrics.horizontalAdvance(line), ink});
-    }
+    // An italic caption leans past its advance; the box must hold all of its ink.
+    for (const QString& line : lines) widest = std::max(widest, lineWidth(font, line));
     return {static_cast<float>(widest) * kTwipsPerPixel,
             static_cast<float>(metrics.height() * static_cast<int>(lines.size())) * kTwipsPerPixel};
 }

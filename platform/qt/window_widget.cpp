@@ -281,8 +281,9 @@ QWidget* WindowWidget::createChild(Control& control, QWidget* parent)
 
 void WindowWidget::syncChild(Control& control, QWidget* widget)
 {
-    widget->setGeometry(pixelRect(control));
-    widget->setVisible(control.visible());
+    const QRect place = pixelRect(control);
+    if (widget->geometry() != place) widget->setGeometry(place);
+    if (widget->isVisibleTo(widget->parentWidget()) != control.visible()) widget->setVisible(control.visible());
     switch (control.kind()) {
     case ControlKind::ProgressBar: {
         const auto& model = static_cast<const ProgressBar&>(control);
@@ -290,8 +291,13 @@ void WindowWidget::syncChild(Control& control, QWidget* widget)
         const int maximum = std::max(1, static_cast<int>(std::lround(model.max())));
         const int value = std::clamp(static_cast<int>(std::lround(model.value())), 0, maximum);
         if (bar->maximum() != maximum || bar->value() != value) {
+            // A progress bar repaints itself at once when its value changes, a paint and
+            // a flush to the screen of its own; held back, it is painted with the rest of
+            // the window's changes.
+            bar->setUpdatesEnabled(false);
             bar->setRange(0, maximum);
             bar->setValue(value);
+            bar->setUpdatesEnabled(true);
             bar->update();
         }
         break;
