@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "platform/frame_metrics.h"
+#include "platform/qt/caption_text.h"
 #include "platform/qt/control_painter.h"
 #include "platform/qt/font_substitution.h"
 #include "platform/qt/key_codes.h"
@@ -183,11 +184,15 @@ void FrameWidget::paintEvent(QPaintEvent* event)
     painter.drawRect(QRect(1, captionMiddle + 1, width() - 2, height() - captionMiddle - 2));
     const QString caption = QString::fromStdString(frame_.caption());
     if (!caption.isEmpty()) {
-        const int textWidth = metrics.horizontalAdvance(caption);
+        const QTextLayout& text = shapedLine(frame_.font(), caption);
+        const int textWidth = text.lineCount() > 0 ? qRound(text.lineAt(0).horizontalAdvance()) : 0;
         painter.fillRect(QRect(6, 0, textWidth + 4, metrics.height()), toQColor(frame_.backColor()));
         painter.setFont(font);
         painter.setPen(toQColor(frame_.foreColor()));
-        painter.drawText(QRect(8, 0, textWidth + 2, metrics.height()), Qt::AlignLeft | Qt::AlignTop, caption);
+        painter.save();
+        painter.setClipRect(QRect(8, 0, textWidth + 2, metrics.height()), Qt::IntersectClip);
+        text.draw(&painter, QPointF(8, 0));
+        painter.restore();
     }
     paintDrawnControls(painter, drawn_, backend_.pictures(), event->region());
 }
