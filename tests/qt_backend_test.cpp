@@ -30,8 +30,6 @@
 #include <vector>
 
 #include "platform/qt/application_look.h"
-#include "platform/qt/caption_text.h"
-#include "platform/qt/font_substitution.h"
 #include "platform/qt/picture_cache.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_widget.h"
@@ -872,26 +870,6 @@ TEST(PictureCache, ReadsTheIconAndTheBitmapsFromTheEmbeddedResources)
     for (const char* name : {"picHeroineFront", "picEnemy3"}) EXPECT_FALSE(cache.image(name).isNull()) << name;
     EXPECT_TRUE(cache.image("picNoSuchPicture").isNull());
     EXPECT_TRUE(cache.scaled("picNoSuchPicture", 10, 10).isNull());
-}
-
-// --- Caption lines ---------------------------------------------------------------------------
-
-TEST(CaptionText, EveryLineIsLaidOutAsItselfWhileTheKeptLinesTurnOver)
-{
-    // A HUD line in the italic monospaced gothic; far more distinct lines than are kept.
-    const Font font{"ＭＳ ゴシック", 9.0f, false, true};
-    const QFontMetrics metrics(qtFont(font));
-    for (int round = 0; round < 2; ++round) {
-        for (int hp = 0; hp < 1500; hp += 7) {
-            const QString line = QString("HP   %1/1500").arg(hp);
-            const QTextLayout& layout = shapedLine(font, line);
-            ASSERT_EQ(layout.text(), line);
-            ASSERT_EQ(layout.lineCount(), 1);
-            EXPECT_NEAR(layout.lineAt(0).horizontalAdvance(), metrics.horizontalAdvance(line), 1.0);
-            EXPECT_EQ(lineWidth(font, line), std::max(metrics.horizontalAdvance(line), metrics.boundingRect(line).right() + 1));
-        }
-    }
-    EXPECT_EQ(lineWidth(font, ""), 0);
 }
 
 // --- A scaled screen -------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/qt/caption_text.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QTextOption>
 #include <algorithm>
@@ -23,11 +24,32 @@ struct ShapedLine {
 // are dropped all at once when there are this many, and the lines in use are shaped anew.
 constexpr std::size_t kKeptLines = 512;
 
+// The default font has no name; it is told apart from a font named "".
+using Key = std::tuple<bool, std::string, float, bool, bool, bool, QString>;
+
+std::map<Key, ShapedLine>& keptLines()
+{
+    static std::map<Key, ShapedLine> lines;
+    return lines;
+}
+
+bool dropRegistered = false;
+
+// A layout holds on to the application's font engines, so the kept lines go with the
+// application object and never outlive it.
+void dropKeptLines()
+{
+    keptLines().clear();
+    dropRegistered = false;
+}
+
 const ShapedLine& shaped(const Font& font, const QString& line)
 {
-    // The default font has no name; it is told apart from a font named "".
-    using Key = std::tuple<bool, std::string, float, bool, bool, bool, QString>;
-    static std::map<Key, ShapedLine> lines;
+    if (!dropRegistered) {
+        qAddPostRoutine(dropKeptLines);
+        dropRegistered = true;
+    }
+    std::map<Key, ShapedLine>& lines = keptLines();
     Key key{font.isDefault(), font.isDefault() ? std::string() : std::string(font.name), font.points, font.bold,
             font.italic, font.underline, line};
     auto found = lines.find(key);
