@@ -1,8 +1,10 @@
 // Caption lines laid out once and kept: each line is laid out as itself however many lines
-// come and go, and the kept lines go with the application object, so a program may make a
-// second one (as the repaint benchmark does) and draw again.
+// come and go. What the text drawing keeps (the laid-out lines, the help's brush font) goes
+// with the application object, so a program may make a second one (as the repaint
+// benchmark does) and draw again.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -48,7 +50,7 @@ TEST(CaptionText, EveryLineIsLaidOutAsItselfWhileTheKeptLinesTurnOver)
     EXPECT_EQ(lineWidth(kHudFont, ""), 0);
 }
 
-TEST(CaptionText, KeptLinesGoWithTheApplicationAndANewOneDrawsAgain)
+TEST(CaptionText, KeptTextGoesWithTheApplicationAndANewOneDrawsAgain)
 {
     for (int application = 0; application < 3; ++application) {
         SCOPED_TRACE(application);
@@ -64,6 +66,7 @@ TEST(CaptionText, KeptLinesGoWithTheApplicationAndANewOneDrawsAgain)
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
         EXPECT_GT(dark, 20);
+        EXPECT_EQ(QFontInfo(qtFont(Font{"ＤＨＰ行書体", 11.5f, true, true})).family(), "PanyonHelpBrush");
     }
 }
 

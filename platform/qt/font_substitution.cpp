@@ -1,5 +1,6 @@
 #include "platform/qt/font_substitution.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <cmath>
 #include <map>
@@ -22,18 +23,53 @@ QString anyJapaneseFamily()
     return family;
 }
 
+using FontKey = std::tuple<std::string, float, bool, bool, bool>;
+
+// Building a font and resolving its families is costly; a window repaints the same few
+// fonts again and again, so each is built once.
+std::map<FontKey, QFont>& builtFonts()
+{
+    static std::map<FontKey, QFont> fonts;
+    return fonts;
+}
+
 // The help document's brush lettering comes with the program: a cut of the brush font that
 // holds just the document's characters. Laying the document out in the installed font
-// would page several megabytes of it into memory. Registered the first time it is asked
-// for; empty when the resource is missing, and the installed fonts are used instead.
+// would page several megabytes of it into memory. It is registered with the application
+// the first time it is asked for; empty when the resource is missing, and the installed
+// fonts are used instead.
+bool helpBrushAsked = false;
+QString registeredHelpBrush;
+
+// The registered font and the fonts built on it belong to one application object; a later
+// one registers and builds them again.
+bool forgetArranged = false;
+
+void forgetApplicationFonts()
+{
+    forgetArranged = false;
+    helpBrushAsked = false;
+    registeredHelpBrush.clear();
+    builtFonts().clear();
+}
+
+void arrangeToForgetWithTheApplication()
+{
+    if (forgetArranged) return;
+    forgetArranged = true;
+    qAddPostRoutine(forgetApplicationFonts);
+}
+
 QString helpBrushFamily()
 {
-    static const QString family = [] {
+    arrangeToForgetWithTheApplication();
+    if (!helpBrushAsked) {
+        helpBrushAsked = true;
         const int id = QFontDatabase::addApplicationFont(":/fonts/help_brush.ttf");
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QString() : families.front();
-    }();
-    return family;
+        registeredHelpBrush = families.isEmpty() ? QString() : families.front();
+    }
+    return registeredHelpBrush;
 }
 
 }  // namespace
@@ -60,11 +96,9 @@ int pixelsForPoints(double points) { return static_cast<int>(std::lround(points 
 QFont qtFont(const Font& font)
 {
     if (font.isDefault()) return defaultUiFont();
-    // Building a font and resolving its families is costly; a window repaints the same few
-    // fonts again and again.
-    using Key = std::tuple<std::string, float, bool, bool, bool>;
-    static std::map<Key, QFont> cache;
-    const Key key{font.name, font.points, font.bold, font.italic, font.underline};
+    arrangeToForgetWithTheApplication();
+    std::map<FontKey, QFont>& cache = builtFonts();
+    const FontKey key{font.name, font.points, font.bold, font.italic, font.underline};
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     QFont result;
