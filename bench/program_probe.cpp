@@ -31,6 +31,7 @@
 #include "platform/qt/application_look.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_widget.h"
+#include "platform/random_generator.h"
 #include "platform/toolkit.h"
 #include "screens/window_set.h"
 
@@ -73,17 +74,13 @@ Usage processUsage()
     return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw};
 }
 
-// Draws that are the same on every run: xorshift from a fixed seed, k / 2^24 like the game's.
+// Draws that are the same on every run: the game's own generator from a fixed seed.
 std::vector<float> fixedDraws(std::size_t count)
 {
+    RandomGenerator generator;
+    generator.reseed(2463534242u);
     std::vector<float> draws(count);
-    std::uint32_t state = 2463534242u;
-    for (float& draw : draws) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        draw = static_cast<float>(state >> 8) / 16777216.0f;
-    }
+    for (float& draw : draws) draw = generator.next();
     return draws;
 }
 
