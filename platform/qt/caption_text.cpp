@@ -1,6 +1,5 @@
 #include "platform/qt/caption_text.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QTextOption>
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/qt/application_lifetime.h"
 #include "platform/qt/font_substitution.h"
 
 namespace panyon::qt {
@@ -33,22 +33,13 @@ std::map<Key, ShapedLine>& keptLines()
     return lines;
 }
 
-bool dropRegistered = false;
-
 // A layout holds on to the application's font engines, so the kept lines go with the
 // application object and never outlive it.
-void dropKeptLines()
-{
-    keptLines().clear();
-    dropRegistered = false;
-}
+void dropKeptLines() { keptLines().clear(); }
 
 const ShapedLine& shaped(const Font& font, const QString& line)
 {
-    if (!dropRegistered) {
-        qAddPostRoutine(dropKeptLines);
-        dropRegistered = true;
-    }
+    forgetWithTheApplication<dropKeptLines>();
     std::map<Key, ShapedLine>& lines = keptLines();
     Key key{font.isDefault(), font.isDefault() ? std::string() : std::string(font.name), font.points, font.bold,
             font.italic, font.underline, line};

@@ -1,11 +1,12 @@
 #include "platform/qt/font_substitution.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <cmath>
 #include <map>
 #include <string>
 #include <tuple>
+
+#include "platform/qt/application_lifetime.h"
 
 namespace panyon::qt {
 
@@ -43,26 +44,16 @@ QString registeredHelpBrush;
 
 // The registered font and the fonts built on it belong to one application object; a later
 // one registers and builds them again.
-bool forgetArranged = false;
-
 void forgetApplicationFonts()
 {
-    forgetArranged = false;
     helpBrushAsked = false;
     registeredHelpBrush.clear();
     builtFonts().clear();
 }
 
-void arrangeToForgetWithTheApplication()
-{
-    if (forgetArranged) return;
-    forgetArranged = true;
-    qAddPostRoutine(forgetApplicationFonts);
-}
-
 QString helpBrushFamily()
 {
-    arrangeToForgetWithTheApplication();
+    forgetWithTheApplication<forgetApplicationFonts>();
     if (!helpBrushAsked) {
         helpBrushAsked = true;
         const int id = QFontDatabase::addApplicationFont(":/fonts/help_brush.ttf");
@@ -96,7 +87,7 @@ int pixelsForPoints(double points) { return static_cast<int>(std::lround(points 
 QFont qtFont(const Font& font)
 {
     if (font.isDefault()) return defaultUiFont();
-    arrangeToForgetWithTheApplication();
+    forgetWithTheApplication<forgetApplicationFonts>();
     std::map<FontKey, QFont>& cache = builtFonts();
     const FontKey key{font.name, font.points, font.bold, font.italic, font.underline};
     auto found = cache.find(key);
