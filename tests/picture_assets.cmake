@@ -4,12 +4,5 @@ panyon_test(picture_assets_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_assets
             LIBS panyon_assets Qt6::Core)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-get_filename_component(panyon_assets_dir "${CMAKE_CURRENT_LIST_DIR}/../assets" ABSOLUTE)
-add_test(NAME picture_sources_regenerate
-         COMMAND ${CMAKE_COMMAND}
-                 -DPYTHON=${Python3_EXECUTABLE}
-                 -DSCRIPT=${panyon_assets_dir}/tools/make_pictures.py
-                 -DCOMMITTED=${panyon_assets_dir}/pictures
-                 "-DPATTERNS=*.bmp;*.ico"
-                 -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/picture_sources_regenerate
-                 -P ${panyon_assets_dir}/tools/check_regenerated.cmake)
+panyon_regeneration_test(picture_sources_regenerate PYTHON ${Python3_EXECUTABLE}
+                         SCRIPT make_pictures.py COMMITTED pictures PATTERNS *.bmp *.ico)

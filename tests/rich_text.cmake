@@ -13,12 +13,5 @@ panyon_test(help_document_render_test
 # The cut of the brush font is made with fontTools from Debian's python3-fonttools, which
 # only Debian's own interpreter sees.
 find_program(PANYON_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-get_filename_component(panyon_assets_dir "${CMAKE_CURRENT_LIST_DIR}/../assets" ABSOLUTE)
-add_test(NAME help_font_regenerates
-         COMMAND ${CMAKE_COMMAND}
-                 -DPYTHON=${PANYON_DEBIAN_PYTHON}
-                 -DSCRIPT=${panyon_assets_dir}/tools/make_help_font.py
-                 -DCOMMITTED=${panyon_assets_dir}/fonts
-                 -DPATTERNS=*.ttf
-                 -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/help_font_regenerates
-                 -P ${panyon_assets_dir}/tools/check_regenerated.cmake)
+panyon_regeneration_test(help_font_regenerates PYTHON ${PANYON_DEBIAN_PYTHON}
+                         SCRIPT make_help_font.py COMMITTED fonts PATTERNS *.ttf)
