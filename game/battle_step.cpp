@@ -17,8 +17,7 @@ const Form1::Phase Form1::kNormalPhase{
     .showsBossHp = false,
     .lastEnemy = 7,
     .fallPerRank = 100,
-    .shotDownSpan = 800,
-    .shotDownBase = 500,
+    .shotDown = {.span = 800, .base = 500},
     .endsInStageClear = false,
 };
 
@@ -29,10 +28,12 @@ const Form1::Phase Form1::kBossPhase{
     .showsBossHp = true,
     .lastEnemy = 8,
     .fallPerRank = 50,
-    .shotDownSpan = 500,
-    .shotDownBase = 200,
+    .shotDown = {.span = 500, .base = 200},
     .endsInStageClear = true,
 };
+
+// An image that has fallen past the bottom comes back at -(r * 500 + 200), in both phases.
+const Form1::ReEntry Form1::kBottomReEntry{.span = 500, .base = 200};
 
 namespace {
 
@@ -166,7 +167,7 @@ void Form1::levelUp()
     m.totalPoint = add32(m.totalPoint, mul32(100, m.level));
     m.exp = 0;
     const float r = toolkit().rnd();
-    m.maxHp = roundToInt32(static_cast<double>(add32(m.maxHp, 5)) + static_cast<double>(6.0f * r));
+    m.maxHp = roundToInt32(static_cast<double>(add32(m.maxHp, 5)) + 6.0 * r);
     m.trueHp = m.maxHp;
     toolkit().beep();
 }
@@ -183,12 +184,7 @@ void Form1::updateEnemy(std::int16_t i, const Phase& phase)
     }
 
     // Past the bottom (measured against the outer width), back in above the window.
-    if (enemy->top() >= Width()) {
-        const float r1 = toolkit().rnd();
-        enemy->setLeft(r1 * (Height() - enemy->height()));
-        const float r2 = toolkit().rnd();
-        enemy->setTop(-(r2 * 500.0f + 200.0f));
-    }
+    if (enemy->top() >= Width()) reEnter(*enemy, kBottomReEntry);
 
     // Contact with the ship, unless the ship is still safe after the last hit.
     if (centreInside(centreOf(*ANT), *enemy) && hurtTicks < 1) {
@@ -212,16 +208,24 @@ void Form1::updateEnemy(std::int16_t i, const Phase& phase)
             bossHp = sub32(bossHp, m.level);
             if (bossHp < 1) bossHp = 0;
         } else {
-            const float r1 = toolkit().rnd();
-            enemy->setLeft(r1 * (Height() - enemy->height()));
-            const float r2 = toolkit().rnd();
-            enemy->setTop(-(r2 * phase.shotDownSpan + phase.shotDownBase));
+            reEnter(*enemy, phase.shotDown);
             m.expPending = add32(m.expPending, m.rank);
             m.totalPoint = add32(m.totalPoint, mul32(2, m.rank));
             enemiesLeft = sub32(enemiesLeft, 1);
         }
         tama(j)->setTop(-2000);
     }
+}
+
+// Sends an enemy back above the window at a random place across the outer height (which
+// exceeds the field's width, so it may land right of the field). Each product is formed
+// exactly and rounded once, when it is stored.
+void Form1::reEnter(PictureBox& enemy, ReEntry to)
+{
+    const float r1 = toolkit().rnd();
+    enemy.setLeft(r1 * (static_cast<double>(Height()) - enemy.height()));
+    const float r2 = toolkit().rnd();
+    enemy.setTop(-(r2 * to.span + to.base));
 }
 
 // The boss moves diagonally and bounces: a bounce only turns the direction round, so the
@@ -252,7 +256,7 @@ void Form1::switchToBossPhase()
     Module1& m = module1_;
     for (std::int16_t k = 0; k <= 3; ++k) {
         const float r = toolkit().rnd();
-        TEKI(k)->setTop(-(r * 400.0f + 500.0f));
+        TEKI(k)->setTop(-(r * 400.0 + 500));
     }
     Timer1->setInterval(0);
     Timer2->setInterval(1);

@@ -94,21 +94,27 @@ protected:
     std::vector<StackEntry> stackingOrder() const override;
 
 private:
+    // Where an enemy sent back above the window lands: Top = -(r * span + base).
+    struct ReEntry {
+        double span;
+        double base;
+    };
     // The points where the boss-phase step differs from the normal-phase step.
     struct Phase {
         bool showsBossHp;                  // HIT follows bossHp
         std::int16_t lastEnemy;            // the enemy loop runs TEKI(0) .. TEKI(lastEnemy)
         std::int32_t fallPerRank;          // a small enemy falls rank * this / 3 + 50
-        float shotDownSpan;                // a small enemy shot down re-enters at
-        float shotDownBase;                //   -(r * span + base)
+        ReEntry shotDown;                  // where a small enemy shot down re-enters
         bool endsInStageClear;             // the step ends in the stage clear, not the switch
     };
     static const Phase kNormalPhase;
     static const Phase kBossPhase;
+    static const ReEntry kBottomReEntry;  // an image that fell past the bottom
 
     void battleStep(const Phase& phase);
     void levelUp();
     void updateEnemy(std::int16_t i, const Phase& phase);
+    void reEnter(PictureBox& enemy, ReEntry to);
     void moveBoss();
     void crash();
     void switchToBossPhase();

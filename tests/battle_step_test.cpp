@@ -74,8 +74,10 @@ TEST_F(BattleStep, MaximumHpGrowsByFiveToEleven)
         float r;
         std::int32_t maxHp;
     };
-    // 35 + 6r, rounded half to even: 36.5 gives 36, 39.5 gives 40.
-    const Case cases[] = {{0.0f, 35}, {0.25f, 36}, {0.0833333358f, 36}, {0.75f, 40}, {0.99999994f, 41}};
+    // 35 + 6r, rounded half to even: 36.5 gives 36, 39.5 gives 40. The sum is rounded once:
+    // 6 * 0.416666657 is 2.49999994, which as a float would already be 2.5 (and give 38).
+    const Case cases[] = {{0.0f, 35},  {0.25f, 36},       {0.0833333358f, 36},
+                          {0.75f, 40}, {0.99999994f, 41}, {0.416666657f, 37}};
     for (const Case& c : cases) {
         m.maxHp = 30;
         m.exp = 10;
@@ -272,6 +274,36 @@ TEST_F(BattleStep, TheBottomTestIsNotStrictAndMeasuresAgainstTheOuterWidth)
         EXPECT_EQ(game.toolkit.random().queued(), 0u) << c.topAfterFall;
         b.TEKI(2)->move(30000, -30000);
     }
+}
+
+// A place worked out from a draw is formed exactly and rounded to a float once, when it is
+// stored; each r here is one where rounding the product to a float first would store the
+// neighbouring float instead.
+TEST_F(BattleStep, PlacesFromADrawAreRoundedOnceWhenStored)
+{
+    clearField();
+    step(31);
+    // The bottom re-entry, -(r * 500 + 200).
+    b.TEKI(2)->move(100, topBeforeFall(6000));
+    game.queue({0.5f, 0.268728435f});
+    step();
+    EXPECT_EQ(b.TEKI(2)->top(), -334.364227f);
+    b.TEKI(2)->move(30000, -30000);
+
+    // A small enemy shot down in the normal phase, -(r * 800 + 500).
+    b.TEKI(0)->move(500, 1000 - fall());
+    b.tama(3)->move(800 - 35, 1275 - 62.5);
+    game.queue({0.5f, 0.618896902f});
+    step();
+    EXPECT_EQ(b.TEKI(0)->top(), -995.117493f);
+    b.TEKI(0)->move(30000, -30000);
+
+    // The switch to the boss phase, -(r * 400 + 500) for TEKI(0) .. TEKI(3).
+    b.enemiesLeft = 0;
+    game.queue({0.852828145f, 0.5f, 0.5f, 0.5f, 0.5f});
+    step();
+    EXPECT_EQ(b.TEKI(0)->top(), -841.131287f);
+    EXPECT_EQ(game.toolkit.random().queued(), 0u);
 }
 
 TEST_F(BattleStep, TwoKillsInOneStepAndASecondHitOnTheReenteredEnemy)

@@ -181,13 +181,14 @@ TEST_F(BossPhase, SmallKillsStillRewardAndReenterLower)
     b.enemiesLeft = 0;
     b.TEKI(6)->move(500, 1000 - fall(50));
     b.tama(1)->move(800 - 35, 1275 - 62.5);
-    game.queue({0.5f, 0.5f});
+    game.queue({0.5f, 0.268728435f});
     const std::int32_t points = m.totalPoint;
     step();
     EXPECT_EQ(b.enemiesLeft, -1);
     EXPECT_EQ(m.totalPoint, points + 2);
     EXPECT_EQ(b.TEKI(6)->left(), 0.5f * 5975.0f);
-    EXPECT_EQ(b.TEKI(6)->top(), -(0.5f * 500.0f + 200.0f));
+    // -(r * 500 + 200) rounded once when stored (a float product first gives -334.364197).
+    EXPECT_EQ(b.TEKI(6)->top(), -334.364227f);
     EXPECT_EQ(b.Timer2->interval(), 1) << "no second switch";
 }
 
