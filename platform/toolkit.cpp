@@ -166,8 +166,22 @@ void Toolkit::controlTouched(Control& control)
 
 // --- Input --------------------------------------------------------------------------------
 
+bool Toolkit::insideClientArea(const Window& window, float x, float y)
+{
+    return x >= 0 && x < window.clientWidth() && y >= 0 && y < window.clientHeight();
+}
+
+bool Toolkit::showing(const Control& control)
+{
+    if (control.detached() || !control.visible()) return false;
+    const Frame* frame = control.container();
+    return frame == nullptr || frame->visible();
+}
+
 Toolkit::Hit Toolkit::hitTest(Window& window, float x, float y) const
 {
+    // A window sees the mouse only over its client area, unless it holds the mouse.
+    if (!insideClientArea(window, x, y)) return {HitKind::Nothing, nullptr, x, y};
     for (Control* child : window.childWindows()) {
         if (!child->visible() || !contains(*child, x, y)) continue;
         const float localX = x - child->left();
@@ -176,40 +190,50 @@ Toolkit::Hit Toolkit::hitTest(Window& window, float x, float y) const
             // The frame clips its children: only the part inside it can be hit.
             for (Control* inner : frame->children()) {
                 if (inner->visible() && inner->takesMouse() && contains(*inner, localX, localY)) {
-                    return {inner, localX - inner->left(), localY - inner->top()};
+                    return {HitKind::Control, inner, localX - inner->left(), localY - inner->top()};
                 }
             }
         }
-        return {child, localX, localY};
+        return {HitKind::Control, child, localX, localY};
     }
     for (Control* control : window.drawnStack()) {
         if (control->visible() && control->takesMouse() && contains(*control, x, y)) {
-            return {control, x - control->left(), y - control->top()};
+            return {HitKind::Control, control, x - control->left(), y - control->top()};
         }
     }
-    return {nullptr, x, y};
+    return {HitKind::Window, nullptr, x, y};
 }
 
-void Toolkit::deliverMouse(Window& window, Control* receiver, int kind, const MouseEventArgs& args)
+void Toolkit::deliverMouse(Window& window, const Hit& hit, int kind, const MouseEventArgs& args)
 {
-    if (receiver == nullptr) {
+    if (hit.kind == HitKind::Nothing) return;
+    if (hit.kind == HitKind::Window) {
         if (kind == kDown) window.Form_MouseDown(args);
         return;
     }
-    const auto& handler = kind == kDown ? receiver->MouseDown : kind == kMove ? receiver->MouseMove : receiver->MouseUp;
+    const auto& handler = kind == kDown ? hit.receiver->MouseDown : kind == kMove ? hit.receiver->MouseMove
+                                                                                  : hit.receiver->MouseUp;
     if (handler) handler(args);
 }
 
-Toolkit::Hit Toolkit::receiverFor(Window& window, float x, float y) const
+Toolkit::Hit Toolkit::receiverFor(Window& window, float x, float y)
 {
-    if (capturing(window)) {
-        Control* receiver = capture_.receiver;
-        if (receiver == nullptr) return {nullptr, x, y};
-        float originX = 0, originY = 0;
-        originOf(*receiver, originX, originY);
-        return {receiver, x - originX, y - originY};
+    if (!capturing(window)) return hitTest(window, x, y);
+    // A holder that has been hidden holds the mouse no more: until every button is up the
+    // window keeps it, and each event goes to what lies under the pointer.
+    if (capture_.receiver != nullptr && !showing(*capture_.receiver)) {
+        capture_.receiver = nullptr;
+        capture_.byPlace = true;
     }
-    return hitTest(window, x, y);
+    if (capture_.byPlace) {
+        const Hit hit = hitTest(window, x, y);
+        return hit.kind == HitKind::Nothing ? Hit{HitKind::Window, nullptr, x, y} : hit;
+    }
+    Control* receiver = capture_.receiver;
+    if (receiver == nullptr) return {HitKind::Window, nullptr, x, y};
+    float originX = 0, originY = 0;
+    originOf(*receiver, originX, originY);
+    return {HitKind::Control, receiver, x - originX, y - originY};
 }
 
 void Toolkit::mouseDown(Window& window, std::int16_t button, std::int16_t shift, float x, float y)
@@ -220,13 +244,14 @@ void Toolkit::mouseDown(Window& window, std::int16_t button, std::int16_t shift,
         if (!window.isOpen()) return;
         const bool held = capturing(window);
         const Hit hit = receiverFor(window, x, y);
-        if (!held) capture_ = {&window, hit.receiver, 0, nullptr};
+        if (hit.kind == HitKind::Nothing) return;
+        if (!held) capture_ = {&window, hit.receiver, 0, nullptr, false};
         capture_.buttons = static_cast<std::int16_t>(capture_.buttons | button);
         if (auto* pressed = dynamic_cast<CommandButton*>(hit.receiver); pressed != nullptr && button == kLeftButton) {
             capture_.pressedButton = pressed;
             window.setFocus(pressed);
         }
-        deliverMouse(window, hit.receiver, kDown, {button, shift, hit.x, hit.y});
+        deliverMouse(window, hit, kDown, {button, shift, hit.x, hit.y});
     });
 }
 
@@ -237,7 +262,7 @@ void Toolkit::mouseMove(Window& window, std::int16_t buttons, std::int16_t shift
     dispatch([&] {
         if (!window.isOpen()) return;
         const Hit hit = receiverFor(window, x, y);
-        deliverMouse(window, hit.receiver, kMove, {buttons, shift, hit.x, hit.y});
+        deliverMouse(window, hit, kMove, {buttons, shift, hit.x, hit.y});
     });
 }
 
@@ -257,7 +282,7 @@ void Toolkit::mouseUp(Window& window, std::int16_t button, std::int16_t shift, f
             }
             if (capture_.buttons == 0) capture_ = {};
         }
-        deliverMouse(window, hit.receiver, kUp, {button, shift, hit.x, hit.y});
+        deliverMouse(window, hit, kUp, {button, shift, hit.x, hit.y});
         // A button is clicked when the press and the release both land on it.
         if (pressed != nullptr && window.isOpen() && !pressed->detached() && hitTest(window, x, y).receiver == pressed &&
             pressed->Click) {

@@ -64,10 +64,11 @@ public:
     const std::string& programTitle() const { return programTitle_; }
 
     // --- Input, from the backend -------------------------------------------------------
-    // Mouse events at a point of the window's client area, in twips. They are routed to
-    // the topmost child window under the point, else to the topmost visible picture or
-    // label, else to the window; a press holds the mouse for its receiver until every
-    // button is released.
+    // Mouse events at a point in the window's client coordinates, in twips. They are routed
+    // to the topmost child window under the point, else to the topmost visible picture or
+    // label, else to the window; a point outside the client area reaches nothing. A press
+    // holds the mouse for its receiver until every button is released, wherever the pointer
+    // goes; once the holder is hidden, the window holds it and events go by place.
     void mouseDown(Window& window, std::int16_t button, std::int16_t shift, float x, float y);
     void mouseMove(Window& window, std::int16_t buttons, std::int16_t shift, float x, float y);
     void mouseUp(Window& window, std::int16_t button, std::int16_t shift, float x, float y);
@@ -126,17 +127,28 @@ private:
         Control* receiver = nullptr;  // nullptr: the window itself
         std::int16_t buttons = 0;
         CommandButton* pressedButton = nullptr;
+        // The holder was hidden: the window holds the mouse, and events go by place.
+        bool byPlace = false;
+    };
+    enum class HitKind : std::uint8_t {
+        Nothing,  // outside the client area, and nothing holds the mouse
+        Window,   // the window itself
+        Control,
     };
     struct Hit {
-        Control* receiver;  // nullptr: the window
-        float x;
+        HitKind kind;
+        Control* receiver;  // for HitKind::Control
+        float x;            // in the receiver's coordinates
         float y;
     };
+    static bool insideClientArea(const Window& window, float x, float y);
+    // Visible, in a visible container, and of an open window.
+    static bool showing(const Control& control);
     Hit hitTest(Window& window, float x, float y) const;
     // The control that holds the mouse (coordinates made its own), or the one under the point.
-    Hit receiverFor(Window& window, float x, float y) const;
+    Hit receiverFor(Window& window, float x, float y);
     bool capturing(const Window& window) const { return capture_.window == &window && capture_.buttons != 0; }
-    void deliverMouse(Window& window, Control* receiver, int kind, const MouseEventArgs& args);
+    void deliverMouse(Window& window, const Hit& hit, int kind, const MouseEventArgs& args);
     void fail(const RunTimeError& error);
     void afterEvent();
     void flushClosed();

@@ -39,6 +39,29 @@ TEST_F(PausePanel, ARightPressOnTheFieldPausesAndBringsThePanelToTheShip)
     EXPECT_EQ(panel(), (Place{1200, 4050})) << "the ship's centre (2767.5, 4507.5), not the pointer";
 }
 
+// The left button held on the field, the right press pauses and hides Image1: the window
+// holds the mouse from then on, so moves do not reach the ship and the next right press on
+// the field goes to the window, which brings the panel to the pointer.
+TEST_F(PausePanel, WithTheLeftButtonHeldThroughThePauseTheFieldIsTheWindows)
+{
+    step(3);
+    game.press(b, kLeftButton, 3000, 3000);
+    game.press(b, kRightButton, 3000, 3000);
+    ASSERT_EQ(panel(), (Place{1200, 4050}));
+    const std::int32_t idle = b.idleTicks;
+    const Picture picture = b.ANT->picture();
+    game.move(b, 1000, 3000, kLeftButton | kRightButton);
+    EXPECT_EQ(b.idleTicks, idle);
+    EXPECT_EQ(b.ANT->picture(), picture) << "no lean picture";
+    EXPECT_EQ(b.ANT->left(), 2520);
+    game.release(b, kRightButton, 1000, 3000);
+    game.press(b, kRightButton, 100, 100);
+    EXPECT_EQ(panel(), (Place{-1350, -300})) << "the panel went to the pointer, not to the ship";
+    game.release(b, kRightButton, 100, 100);
+    game.release(b, kLeftButton, 100, 100);
+    EXPECT_EQ(m.firing, 1) << "the release reached the window, not the field";
+}
+
 TEST_F(PausePanel, InTheBossPhaseTheTallerPanelStopsHigher)
 {
     bossPhase();

@@ -177,6 +177,9 @@ TEST_F(Program, MouseRouting)
         {100, 1600, "press click"},        // the frame's button
         {1000, 1600, ""},                  // the frame itself
         {100, 1880, ""},                   // the part of "Beyond" inside the frame
+        // Outside the client area nothing takes the mouse; the right and bottom edges lie
+        // just outside it.
+        {-1, 500, ""}, {3000, 500, ""}, {500, -1, ""}, {500, 2000, ""}, {-500, -500, ""},
     };
     for (const Case& c : cases) {
         probe.events.clear();
@@ -202,6 +205,23 @@ TEST_F(Program, APressHoldsTheMouseForItsReceiverUntilEveryButtonIsReleased)
     toolkit.mouseDown(probe, kLeftButton, 0, 2900, 1900);  // released: routed afresh
     const std::vector<std::string> expected{"under down 100,100",   "under move 2100,-700", "under down 2500,1500",
                                             "under up 2500,1500",   "under up 2500,1500",   "window down 2900,1900"};
+    EXPECT_EQ(probe.events, expected);
+}
+
+TEST_F(Program, AHiddenHolderHoldsTheMouseNoMore)
+{
+    show();
+    toolkit.mouseDown(probe, kLeftButton, 0, 500, 500);
+    probe.Under->setVisible(false);
+    toolkit.mouseMove(probe, kLeftButton, 0, 600, 600);            // by place: the oval, then the window
+    toolkit.mouseDown(probe, kRightButton, 0, 900, 900);           // the window, where the picture was
+    toolkit.mouseMove(probe, kLeftButton | kRightButton, 0, -300, -300);  // outside: the window holds it
+    probe.Under->setVisible(true);
+    toolkit.mouseMove(probe, kLeftButton | kRightButton, 0, 900, 900);  // still by place: the picture again
+    toolkit.mouseUp(probe, kRightButton, 0, 2900, 1900);
+    toolkit.mouseUp(probe, kLeftButton, 0, -300, -300);            // outside and held: the window, no handler
+    toolkit.mouseDown(probe, kLeftButton, 0, -300, -300);          // every button up: nothing holds it
+    const std::vector<std::string> expected{"under down 100,100", "window down 900,900", "under move 500,500"};
     EXPECT_EQ(probe.events, expected);
 }
 

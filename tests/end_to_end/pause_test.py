@@ -68,6 +68,35 @@ class PauseAndResume(PauseCase):
         self.assertProgramRuns()
 
 
+class PauseWithTheLeftButtonHeld(PauseCase):
+
+    def test_once_the_field_is_hidden_a_right_press_brings_the_panel_to_the_pointer(self):
+        """The left button held on the field makes the field hold the mouse; the right
+        press pauses and hides it. The window holds the mouse from then on, so the next
+        right press on the field goes to the window, which brings the panel to the
+        pointer; a hidden field would have sent it back to the ship."""
+        battle = self.start_battle()
+        self.panel_at(battle, (0, 0))
+        self.desktop.press(1)
+        self.desktop.press(3)
+        self.panel_at(battle, PANEL_AT_SHIP, label="paused-with-left-held")
+        self.desktop.release(3)
+        pointer = (300, 80)
+        self.desktop.move(battle.screen_point(*pointer))
+        self.desktop.press(3)
+
+        def under_pointer(picture):
+            box = views.panel_box(picture)
+            return box if box is not None and box[0] <= pointer[0] <= box[2] and box[1] <= pointer[1] <= box[3] else None
+
+        self.wait_until_seen(battle, under_pointer, "the status panel under the pointer at %s" % (pointer,),
+                             label="panel-at-pointer")
+        self.desktop.release(3)
+        self.desktop.release(1)
+        self.assertCaption(battle, BATTLE_PAUSED)
+        self.assertProgramRuns()
+
+
 class HelpFromThePanel(PauseCase):
 
     def open_help(self, battle, panel):
