@@ -3,8 +3,7 @@
 
 #include "platform/qt/application_look.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/toolkit.h"
-#include "screens/window_set.h"
+#include "screens/program.h"
 
 int main(int /*argc*/, char** argv)
 {
@@ -16,10 +15,8 @@ int main(int /*argc*/, char** argv)
     panyon::qt::applyApplicationLook();
 
     panyon::qt::QtBackend backend;
-    panyon::Toolkit toolkit(backend, "ぱにょんげえむ");
-    backend.attach(toolkit);
-    panyon::WindowSet windows(toolkit);
-    windows.start();
-    if (toolkit.ended()) return toolkit.exitStatus();
+    panyon::Program program(backend);
+    program.start();
+    if (program.toolkit.ended()) return program.toolkit.exitStatus();
     return QApplication::exec();
 }

@@ -4,7 +4,7 @@
 
 #include "platform/headless/headless_backend.h"
 #include "platform/toolkit.h"
-#include "screens/window_set.h"
+#include "screens/program.h"
 
 namespace {
 
@@ -12,31 +12,29 @@ using namespace panyon;
 
 struct Battle {
     HeadlessBackend backend;
-    Toolkit toolkit{backend, "ぱにょんげえむ"};
-    WindowSet windows{toolkit};
+    Program program{backend};
 
     explicit Battle(bool boss)
     {
-        backend.attach(toolkit);
         backend.setClock(1000000);
-        windows.start();
-        toolkit.click(*windows.form3.Command1(0));
-        Module1& m = windows.module1;
+        program.start();
+        program.toolkit.input(program.form3.Command1(0)->window(), Input::click(*program.form3.Command1(0)));
+        Module1& m = program.module1;
         // A battle that neither ends nor switches while it is measured.
         m.maxHp = m.trueHp = m.shownHp = 1000000000;
-        windows.form1.enemiesLeft = boss ? 0 : 1000000000;
+        program.form1.enemiesLeft = boss ? 0 : 1000000000;
         m.firing = 1;
         if (boss) {
             step();
-            windows.form1.bossHp = 1000000000;
-            windows.form1.HIT->setMax(1e9);
+            program.form1.bossHp = 1000000000;
+            program.form1.HIT->setMax(1e9);
         }
     }
     void step()
     {
         backend.setClock(backend.clock() + 51);
-        Form1& b = windows.form1;
-        toolkit.dispatch([&] { b.Timer2->interval() > 0 ? b.Timer2_Timer() : b.Timer1_Timer(); });
+        Form1& b = program.form1;
+        program.toolkit.dispatch([&] { b.Timer2->interval() > 0 ? b.Timer2_Timer() : b.Timer1_Timer(); });
     }
 };
 
@@ -44,7 +42,7 @@ void normalPhaseStep(benchmark::State& state)
 {
     Battle battle(false);
     for (auto _ : state) battle.step();
-    if (!battle.windows.form1.isOpen()) state.SkipWithError("the battle ended");
+    if (!battle.program.form1.isOpen()) state.SkipWithError("the battle ended");
 }
 BENCHMARK(normalPhaseStep);
 
@@ -52,7 +50,7 @@ void bossPhaseStep(benchmark::State& state)
 {
     Battle battle(true);
     for (auto _ : state) battle.step();
-    if (!battle.windows.form1.isOpen() || battle.windows.form1.Timer2->interval() == 0) {
+    if (!battle.program.form1.isOpen() || battle.program.form1.Timer2->interval() == 0) {
         state.SkipWithError("not in the boss phase");
     }
 }

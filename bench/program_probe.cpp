@@ -33,7 +33,7 @@
 #include "platform/qt/window_widget.h"
 #include "platform/random_generator.h"
 #include "platform/toolkit.h"
-#include "screens/window_set.h"
+#include "screens/program.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ private:
 };
 
 // Which window's gated timer stepped: the one gated window that is open.
-std::string steppingWindow(const WindowSet& w)
+std::string steppingWindow(const Program& w)
 {
     if (w.form1.isOpen()) return "battle";
     if (w.form2.isOpen()) return "game-over";
@@ -119,16 +119,15 @@ int main(int argc, char** argv)
     QApplication application(qtArgc, argv);
     qt::applyApplicationLook();
     qt::QtBackend backend;
-    Toolkit toolkit(backend, "ぱにょんげえむ");
-    backend.attach(toolkit);
-    WindowSet windows(toolkit);
+    Program program(backend);
+    Toolkit& toolkit = program.toolkit;
     const std::string mode = argc > 1 ? argv[1] : "startup";
 
     FirstPaint firstPaint;
     if (mode == "startup") application.installEventFilter(&firstPaint);
-    windows.start();
+    program.start();
 
-    Module1& m = windows.module1;
+    Module1& m = program.module1;
     std::map<std::string, std::vector<std::int32_t>> intervals;
     std::int32_t lastSeen = m.lastTick;
     bool haveStep = false;
@@ -136,7 +135,7 @@ int main(int argc, char** argv)
     QTimer watch;  // the probe's own sampling, far slower than a step
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (m.lastTick == lastSeen) return;
-        const std::string window = steppingWindow(windows);
+        const std::string window = steppingWindow(program);
         if (haveStep && window == lastWindow) {
             intervals[window].push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(m.lastTick) -
                                                                   static_cast<std::uint32_t>(lastSeen)));
@@ -147,21 +146,21 @@ int main(int argc, char** argv)
     });
 
     auto after = [](int ms, std::function<void()> action) { QTimer::singleShot(ms, std::move(action)); };
-    auto start = [&] { toolkit.click(*windows.form3.Command1(0)); };
+    auto start = [&] { toolkit.input(program.form3.Command1(0)->window(), Input::click(*program.form3.Command1(0))); };
     // Takes the shown HP down so that the next step crashes the ship.
     auto crash = [&] { toolkit.dispatch([&] { m.shownHp = 1; m.trueHp = 0; }); };
     // Calls the boss at once, then lets it fall at its next step; the ship is kept safe
     // meanwhile so that nothing else ends the battle.
     auto bossAndClear = [&] {
         toolkit.dispatch([&] {
-            Form1& b = windows.form1;
+            Form1& b = program.form1;
             if (!b.isOpen()) return;
             b.enemiesLeft = 0;
             b.hurtTicks = 1000000;
         });
         QTimer::singleShot(300, [&] {
             toolkit.dispatch([&] {
-                if (windows.form1.isOpen() && windows.form1.Timer2->interval() > 0) windows.form1.bossHp = 0;
+                if (program.form1.isOpen() && program.form1.Timer2->interval() > 0) program.form1.bossHp = 0;
             });
         });
     };
@@ -171,7 +170,7 @@ int main(int argc, char** argv)
         watch.start(10);
         after(100, start);
         after(100 + seconds * 1000, crash);
-        after(100 + seconds * 1000 + 2500, [&] { toolkit.click(*windows.form2.Command2); });
+        after(100 + seconds * 1000 + 2500, [&] { toolkit.input(program.form2.Command2->window(), Input::click(*program.form2.Command2)); });
         after(100 + seconds * 1000 + 3000, bossAndClear);
         after(100 + seconds * 1000 + 8000, [&] {
             for (const auto& [window, list] : intervals) {
@@ -197,10 +196,10 @@ int main(int argc, char** argv)
         QTimer ending;
         QObject::connect(&ending, &QTimer::timeout, [&] {
             const double elapsed = static_cast<double>(monotonicNanoseconds() - beginNs) / 1e9;
-            if (beginNs == 0 || (windows.form1.isOpen() && elapsed < seconds - 0.5)) return;
+            if (beginNs == 0 || (program.form1.isOpen() && elapsed < seconds - 0.5)) return;
             const Usage end = processUsage();
             std::printf("battle-seconds %.3f\n", elapsed);
-            std::printf("battle-open %d\n", windows.form1.isOpen() ? 1 : 0);
+            std::printf("battle-open %d\n", program.form1.isOpen() ? 1 : 0);
             std::printf("cpu-seconds-per-second %.5f\n", (end.cpuSeconds - begin.cpuSeconds) / elapsed);
             std::printf("wake-ups-per-second %.2f\n", static_cast<double>(end.voluntarySwitches - begin.voluntarySwitches) / elapsed);
             std::fflush(stdout);
@@ -212,8 +211,8 @@ int main(int argc, char** argv)
         after(200, start);
         after(600, [&] {
             toolkit.dispatch([&] {
-                windows.form1.enemiesLeft = 0;
-                windows.form1.hurtTicks = 1000000;
+                program.form1.enemiesLeft = 0;
+                program.form1.hurtTicks = 1000000;
             });
         });
     } else if (mode == "tour") {
@@ -221,9 +220,9 @@ int main(int argc, char** argv)
         // ending, and the help window beside a battle.
         const bool withHelp = argc > 2 && std::string(argv[2]) == "help";
         after(200, start);
-        if (withHelp) after(700, [&] { toolkit.click(*windows.form1.Command2); });
+        if (withHelp) after(700, [&] { toolkit.input(program.form1.Command2->window(), Input::click(*program.form1.Command2)); });
         after(1200, crash);
-        after(2500, [&] { toolkit.click(*windows.form2.Command2); });
+        after(2500, [&] { toolkit.input(program.form2.Command2->window(), Input::click(*program.form2.Command2)); });
         int at = 3000;
         for (int rank = 1; rank <= 10; ++rank) {
             after(at, bossAndClear);
@@ -231,7 +230,7 @@ int main(int argc, char** argv)
         }
         after(at, [&] {
             std::printf("peak-rss-kb %ld\n", peakRssKilobytes());
-            std::printf("ending-open %d\n", windows.form5.isOpen() ? 1 : 0);
+            std::printf("ending-open %d\n", program.form5.isOpen() ? 1 : 0);
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

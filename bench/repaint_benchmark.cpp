@@ -10,7 +10,7 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_widget.h"
 #include "platform/toolkit.h"
-#include "screens/window_set.h"
+#include "screens/program.h"
 
 namespace {
 
@@ -25,12 +25,11 @@ void fullRepaint(benchmark::State& state)
     QApplication application(argc, argv);
     qt::applyApplicationLook();
     qt::QtBackend backend;
-    Toolkit toolkit(backend, "ぱにょんげえむ");
-    backend.attach(toolkit);
-    WindowSet windows(toolkit);
-    windows.start();
-    toolkit.click(*windows.form3.Command1(0));
-    Form1& b = windows.form1;
+    Program program(backend);
+    Toolkit& toolkit = program.toolkit;
+    program.start();
+    toolkit.input(program.form3.Command1(0)->window(), Input::click(*program.form3.Command1(0)));
+    Form1& b = program.form1;
     toolkit.dispatch([&] {
         for (int i = 0; i <= 7; ++i) b.TEKI(i)->move(300 + 600 * i, 800 + 300 * i);
         b.TEKI(8)->setPicture(b.TEH(1)->picture());

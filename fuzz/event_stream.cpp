@@ -12,7 +12,6 @@ namespace panyon::fuzz {
 
 namespace {
 
-constexpr const char* kProgramTitle = "ぱにょんげえむ";
 constexpr std::string_view kRunTimeErrorPrefix = "実行時エラー";
 
 // The longest clock move made in one piece while a timer runs. Gated steps are at least
@@ -60,12 +59,6 @@ std::vector<Control*> focusableOf(const Window& window)
 }
 
 }  // namespace
-
-float holdToPointerRange(double twips)
-{
-    if (std::isnan(twips)) return 0.0f;
-    return static_cast<float>(std::clamp<double>(twips, kPointerMinTwips, kPointerMaxTwips));
-}
 
 std::uint16_t ByteReader::u16()
 {
@@ -121,35 +114,27 @@ std::string SessionStats::summary() const
 // --- Session ------------------------------------------------------------------------------
 
 Session::Session(std::uint32_t startClock, std::int64_t battleStepBudget)
-    : toolkit(backend, kProgramTitle), windows(toolkit), startClock_(startClock), budget_(battleStepBudget)
+    : executor(startClock),
+      backend(executor.backend),
+      program(executor.program),
+      toolkit(program.toolkit),
+      startClock_(startClock),
+      budget_(battleStepBudget)
 {
-    backend.attach(toolkit);
-    backend.setClock(startClock);
-    windows.start();
+    executor.onGatedStep = [this](const executor::GatedStep&) { afterGatedStep(); };
+    executor.stopAdvance = [this] { return budgetSpent(); };
+    executor.start();
     check("start-up");
-}
-
-Window& Session::form(FormId id)
-{
-    switch (id) {
-    case FormId::Battle: return windows.form1;
-    case FormId::GameOver: return windows.form2;
-    case FormId::Title: return windows.form3;
-    case FormId::StageClear: return windows.form4;
-    case FormId::Ending: return windows.form5;
-    case FormId::Help: return windows.form6;
-    }
-    return windows.form3;
 }
 
 const SessionStats& Session::stats()
 {
-    stats_.battleSteps = windows.form1.tickCount;
+    stats_.battleSteps = program.form1.tickCount;
     stats_.ended = toolkit.ended();
     return stats_;
 }
 
-bool Session::budgetSpent() const { return windows.form1.tickCount >= budget_; }
+bool Session::budgetSpent() const { return program.form1.tickCount >= budget_; }
 
 Window& Session::pickWindow(std::uint8_t selector)
 {
@@ -167,22 +152,22 @@ float Session::coordinate(ByteReader& in, const Window& window, bool vertical)
     case CoordMode::Pixel:
     case CoordMode::Pixel2: {
         const int pixels = static_cast<int>(size / 15.0) + 17;
-        return holdToPointerRange((in.u16() % pixels - 8) * 15.0);
+        return static_cast<float>((in.u16() % pixels - 8) * 15.0);
     }
-    case CoordMode::Fraction: return holdToPointerRange(in.u16() / 65535.0 * size);
-    case CoordMode::Twips: return holdToPointerRange(static_cast<std::int16_t>(in.u16()));
-    case CoordMode::FarPixel: return holdToPointerRange(static_cast<std::int16_t>(in.u16()) * 15.0);
+    case CoordMode::Fraction: return static_cast<float>(in.u16() / 65535.0 * size);
+    case CoordMode::Twips: return static_cast<std::int16_t>(in.u16());
+    case CoordMode::FarPixel: return static_cast<float>(static_cast<std::int16_t>(in.u16()) * 15.0);
     case CoordMode::Edge: {
         const double edges[] = {0, 1, -1, -15, size - 15, size - 1, size, size + 15};
-        return holdToPointerRange(edges[in.u8() % 8]);
+        return static_cast<float>(edges[in.u8() % 8]);
     }
     case CoordMode::RawFloat: {
         const std::uint32_t bits = in.u32();
         float value;
         std::memcpy(&value, &bits, sizeof value);
-        return holdToPointerRange(value);
+        return value;
     }
-    case CoordMode::HugePixel: return holdToPointerRange(static_cast<std::int32_t>(in.u32()) * 15.0);
+    case CoordMode::HugePixel: return static_cast<float>(static_cast<std::int32_t>(in.u32()) * 15.0);
     case CoordMode::Count: break;
     }
     return 0.0f;
@@ -218,31 +203,27 @@ bool Session::runEvent(ByteReader& in)
         const float x = coordinate(in, window, false);
         const float y = coordinate(in, window, true);
         if (op == Op::Move) {
-            toolkit.mouseMove(window, static_cast<std::int16_t>(buttonByte & 7), shift, x, y);
+            deliver(window, Input::move(static_cast<std::int16_t>(buttonByte & 7), x, y, shift));
         } else {
             // Any combination of the left (1), right (2) and middle (4) buttons.
             const auto button = static_cast<std::int16_t>(buttonByte % 7 + 1);
-            if (op == Op::Press) {
-                toolkit.mouseDown(window, button, shift, x, y);
-            } else {
-                toolkit.mouseUp(window, button, shift, x, y);
-            }
+            deliver(window, op == Op::Press ? Input::press(button, x, y, shift) : Input::release(button, x, y, shift));
         }
         break;
     }
     case Op::Key: {
         Window& window = pickWindow(in.u8());
         const auto code = static_cast<std::int16_t>(in.u16());
-        toolkit.keyDown(window, code, static_cast<std::int16_t>(in.u8() & 7));
+        deliver(window, Input::key(code, static_cast<std::int16_t>(in.u8() & 7)));
         break;
     }
-    case Op::Advance: advance(duration(in)); break;
+    case Op::Advance: executor.run(executor::AdvanceClock{duration(in)}); break;
     case Op::Click: {
         Window& window = pickWindow(in.u8());
         clickButton(window, in.u8());
         break;
     }
-    case Op::Close: toolkit.closeRequested(pickWindow(in.u8())); break;
+    case Op::Close: deliver(pickWindow(in.u8()), Input::closeRequest()); break;
     case Op::Focus: {
         Window& window = pickWindow(in.u8());
         focusControl(window, in.u8());
@@ -253,15 +234,7 @@ bool Session::runEvent(ByteReader& in)
         for (int i = 0; i < steps && !toolkit.ended() && !budgetSpent(); ++i) playStep();
         break;
     }
-    case Op::NextTimer: {
-        const std::int32_t lastTick = windows.module1.lastTick;
-        const std::int32_t battleSteps = windows.form1.tickCount;
-        const std::uint32_t before = backend.clock();
-        backend.advanceToNextTimer();
-        elapsed_ += static_cast<std::uint32_t>(backend.clock() - before);
-        afterClockMoved(lastTick, battleSteps);
-        break;
-    }
+    case Op::NextTimer: executor.run(executor::NextTimerEvent{}); break;
     case Op::Count: break;
     }
     check(opName(op));
@@ -269,64 +242,31 @@ bool Session::runEvent(ByteReader& in)
     return !toolkit.ended() && !stats_.budgetSpent;
 }
 
-// Moves the clock on, delivering every timer event on the way, and checks after every
-// gated step. False when the program ended or the step budget ran out on the way.
-bool Session::advance(std::uint64_t ms)
+// After every gated step: the gate lets a step through only when more than 50 ms have
+// passed since the last one (of any window), and a step runs at most one battle step.
+void Session::afterGatedStep()
 {
-    Module1& m = windows.module1;
-    std::uint64_t left = ms;
-    while (left > 0 && !toolkit.ended()) {
-        if (backend.activeTimers() == 0) {
-            backend.advance(left);
-            elapsed_ += left;
-            break;
-        }
-        const std::uint64_t piece = std::min(left, kGatePeriodMs);
-        const std::int32_t lastTick = m.lastTick;
-        const std::int32_t battleSteps = windows.form1.tickCount;
-        backend.advance(piece);
-        elapsed_ += piece;
-        left -= piece;
-        afterClockMoved(lastTick, battleSteps);
-        if (budgetSpent()) {
-            stats_.budgetSpent = true;
-            return false;
-        }
-    }
-    return !toolkit.ended();
-}
-
-// After the clock moved: when a gated step ran, note where the clock stood, check, and
-// let the observer see the step.
-void Session::afterClockMoved(std::int32_t lastTickBefore, std::int32_t battleStepsBefore)
-{
-    if (windows.module1.lastTick == lastTickBefore) {
-        check(opName(Op::Advance));
-        return;
-    }
     ++stats_.gatedSteps;
-    // The gate lets a step through only when more than 50 ms have passed since the last one
-    // (of any window), so a piece of at most 51 ms holds one step at most.
-    const std::uint64_t now = startClock_ + elapsed_;
-    const std::uint64_t stepAt =
-        now - static_cast<std::uint32_t>(backend.clock() - static_cast<std::uint32_t>(windows.module1.lastTick));
+    const std::uint64_t stepAt = executor.clock64();
     if (stepped_ && stepAt - lastStepAt_ <= 50) {
         fail("a gated step", "two gated steps " + std::to_string(stepAt - lastStepAt_) + " ms apart");
     }
-    if (static_cast<std::int64_t>(windows.form1.tickCount) - battleStepsBefore > 1) {
-        fail("a gated step", "several battle steps within " + std::to_string(kGatePeriodMs) + " ms");
+    const std::int32_t battleSteps = program.form1.tickCount;
+    if (static_cast<std::int64_t>(battleSteps) - battleStepsAtLastStep_ > 1) {
+        fail("a gated step", "several battle steps in one gated step");
     }
     stepped_ = true;
     lastStepAt_ = stepAt;
-    if (windows.form1.tickCount != battleStepsBefore) {
-        if (now < 0x80000000ull) {
+    if (battleSteps != battleStepsAtLastStep_) {
+        if (stepAt < 0x80000000ull) {
             stats_.stepBeforeSignedWrap = true;
-        } else if (now < 0x100000000ull) {
+        } else if (stepAt < 0x100000000ull) {
             stats_.stepAfterSignedWrap = true;
         } else {
             stats_.stepAfterWrap = true;
         }
     }
+    battleStepsAtLastStep_ = battleSteps;
     check("a gated step");
     if (onGatedStep) onGatedStep(*this);
 }
@@ -335,7 +275,7 @@ void Session::afterClockMoved(std::int32_t lastTickBefore, std::int32_t battleSt
 // left button is held, then the clock moves on by one gate period.
 void Session::playStep()
 {
-    Form1& battle = windows.form1;
+    Form1& battle = program.form1;
     if (battle.isOpen() && battle.running()) {
         const int last = battle.Timer2->interval() > 0 ? 8 : 7;
         float aim = std::numeric_limits<float>::quiet_NaN();
@@ -351,12 +291,12 @@ void Session::playStep()
         }
         if (std::isnan(aim)) aim = battle.ANT->left() + battle.ANT->width() / 2;
         aim = std::clamp(aim, 15.0f, kFieldWidth - 15.0f);
-        const bool firing = windows.module1.firing == 1;
-        toolkit.mouseMove(battle, firing ? kLeftButton : 0, 0, aim, kPlayShipY);
-        if (!firing && battle.isOpen()) toolkit.mouseDown(battle, kLeftButton, 0, aim, kPlayShipY);
+        const bool firing = program.module1.firing == 1;
+        deliver(battle, Input::move(firing ? kLeftButton : 0, aim, kPlayShipY));
+        if (!firing && battle.isOpen()) deliver(battle, Input::press(kLeftButton, aim, kPlayShipY));
         check(opName(Op::Play));
     }
-    advance(kGatePeriodMs);
+    executor.run(executor::AdvanceClock{kGatePeriodMs});
 }
 
 void Session::clickButton(Window& window, std::uint8_t selector)
@@ -365,7 +305,7 @@ void Session::clickButton(Window& window, std::uint8_t selector)
     if (buttons.empty()) return;
     CommandButton& button = *buttons[(selector & 0x7Fu) % buttons.size()];
     if ((selector & 0x80u) == 0) {
-        toolkit.click(button);
+        deliver(window, Input::click(button));
         return;
     }
     // Through routing: a left press and release on the button's centre.
@@ -375,21 +315,21 @@ void Session::clickButton(Window& window, std::uint8_t selector)
         x += frame->left();
         y += frame->top();
     }
-    toolkit.mouseDown(window, kLeftButton, 0, x, y);
-    toolkit.mouseUp(window, kLeftButton, 0, x, y);
+    deliver(window, Input::press(kLeftButton, x, y));
+    deliver(window, Input::release(kLeftButton, x, y));
 }
 
 void Session::focusControl(Window& window, std::uint8_t selector)
 {
     const std::vector<Control*> controls = focusableOf(window);
     const std::size_t index = selector % (controls.size() + 1);
-    toolkit.focusChanged(window, index < controls.size() ? controls[index] : nullptr);
+    deliver(window, Input::focus(index < controls.size() ? controls[index] : nullptr));
 }
 
 void Session::observe()
 {
-    const Module1& m = windows.module1;
-    Form1& battle = windows.form1;
+    const Module1& m = program.module1;
+    Form1& battle = program.form1;
     stats_.highestRank = std::max(stats_.highestRank, m.rank);
     stats_.highestLevel = std::max(stats_.highestLevel, m.level);
     if (battle.isOpen()) {
@@ -397,10 +337,10 @@ void Session::observe()
         if (battle.Timer2->interval() > 0) stats_.bossPhase = true;
         if (!battle.running()) stats_.paused = true;
     }
-    if (windows.form2.isOpen()) stats_.gameOver = true;
-    if (windows.form4.isOpen()) stats_.stageClear = true;
-    if (windows.form5.isOpen()) stats_.ending = true;
-    if (windows.form6.isOpen()) stats_.help = true;
+    if (program.form2.isOpen()) stats_.gameOver = true;
+    if (program.form4.isOpen()) stats_.stageClear = true;
+    if (program.form5.isOpen()) stats_.ending = true;
+    if (program.form6.isOpen()) stats_.help = true;
 }
 
 void Session::check(const char* after)
@@ -411,7 +351,7 @@ void Session::check(const char* after)
         }
     }
 
-    const Module1& m = windows.module1;
+    const Module1& m = program.module1;
     if (m.shownHp < 0 || m.shownHp > m.maxHp) {
         fail(after, "the shown HP " + std::to_string(m.shownHp) + " is outside 0 to the maximum HP " +
                         std::to_string(m.maxHp));
@@ -436,12 +376,12 @@ void Session::check(const char* after)
         if (!open.empty()) fail(after, "windows are open after the program ended");
     } else {
         if (open.empty()) fail(after, "no window is open but the program goes on");
-        const bool title = windows.form3.isOpen();
+        const bool title = program.form3.isOpen();
         if (!started_ && title && open.size() != 1) fail(after, "another window is open beside the title window");
         if (!title) started_ = true;
         if (started_ && title) fail(after, "the title window is open again");
-        const int main = windows.form1.isOpen() + windows.form2.isOpen() + windows.form4.isOpen() +
-                         windows.form5.isOpen();
+        const int main = program.form1.isOpen() + program.form2.isOpen() + program.form4.isOpen() +
+                         program.form5.isOpen();
         if (main > 1) fail(after, std::to_string(main) + " of the battle, game-over, stage-clear and ending windows are open");
     }
 
@@ -502,7 +442,7 @@ void StreamWriter::window(FormId form) { put(static_cast<std::uint8_t>(240 + sta
 
 void StreamWriter::place(float twips)
 {
-    const float held = holdToPointerRange(twips);
+    const float held = holdToPointerReach(twips);
     if (held == std::trunc(held) && held >= -32768 && held <= 32767) {
         put(static_cast<std::uint8_t>(CoordMode::Twips));
         put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(held)));

@@ -8,7 +8,8 @@
 // and fires like a player. Every byte sequence is a valid stream: a field the stream runs
 // out of reads as 0.
 //
-// A Session decodes and runs a stream on a fresh program and checks its invariants after
+// A Session decodes a stream into the executor's actions, runs them on a fresh program
+// and checks its invariants after
 // every event and after every gated step (no run-time error, the shown HP within 0 and the
 // maximum HP, only the windows the flow allows open, no control of a closed window
 // touched, gated steps at least 51 ms apart); a failed check reports what broke and aborts,
@@ -24,9 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_backend.h"
-#include "platform/toolkit.h"
-#include "screens/window_set.h"
+#include "tools/executor/executor.h"
 
 namespace panyon::fuzz {
 
@@ -69,12 +68,6 @@ enum class CoordMode : std::uint8_t {
     Count
 };
 
-// Pointer places are held to the range a desktop pointer can report, as the Qt backend
-// does: -32768 to 32767 pixels, 15 twips each.
-inline constexpr float kPointerMinTwips = -32768.0f * 15.0f;
-inline constexpr float kPointerMaxTwips = 32767.0f * 15.0f;
-float holdToPointerRange(double twips);
-
 class ByteReader {
 public:
     explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
@@ -114,6 +107,8 @@ struct SessionStats {
     std::string summary() const;
 };
 
+// Decodes a stream event by event into the executor's actions, on a fresh program, and
+// checks the program after each event and each gated step.
 class Session {
 public:
     explicit Session(std::uint32_t startClock, std::int64_t battleStepBudget = kBattleStepBudget);
@@ -126,24 +121,25 @@ public:
     // Checks the invariants; a failure is reported on stderr and aborts.
     void check(const char* after);
 
-    Window& form(FormId id);
+    Window& form(FormId id) { return program.window(static_cast<int>(id) + 1); }
     // The clock as a 64-bit count of milliseconds since the session began at its start value.
-    std::uint64_t elapsedMs() const { return elapsed_; }
+    std::uint64_t elapsedMs() const { return executor.clock64() - startClock_; }
     const SessionStats& stats();
 
     // Called after every gated step, once the step's checks have passed.
     std::function<void(Session&)> onGatedStep;
 
-    HeadlessBackend backend;
-    Toolkit toolkit;
-    WindowSet windows;
+    executor::Executor executor;
+    HeadlessBackend& backend;
+    Program& program;
+    Toolkit& toolkit;
 
 private:
     Window& pickWindow(std::uint8_t selector);
     float coordinate(ByteReader& in, const Window& window, bool vertical);
     std::uint64_t duration(ByteReader& in);
-    bool advance(std::uint64_t ms);
-    void afterClockMoved(std::int32_t lastTickBefore, std::int32_t battleStepsBefore);
+    void deliver(Window& window, const Input& input) { executor.run(executor::Deliver{&window, input}); }
+    void afterGatedStep();
     void playStep();
     void clickButton(Window& window, std::uint8_t selector);
     void focusControl(Window& window, std::uint8_t selector);
@@ -153,10 +149,10 @@ private:
 
     std::uint32_t startClock_;
     std::int64_t budget_;
-    std::uint64_t elapsed_ = 0;
     bool started_ = false;
     bool stepped_ = false;          // a gated step has run
-    std::uint64_t lastStepAt_ = 0;  // when, on the session's 64-bit clock
+    std::uint64_t lastStepAt_ = 0;  // when, on the 64-bit clock
+    std::int32_t battleStepsAtLastStep_ = 0;
     SessionStats stats_;
 };
 

@@ -32,7 +32,7 @@ struct Recorder {
     }
     Recorder() : Recorder(ClockStart::Raw, 100000) {}
 
-    Form1& battle() { return session.windows.form1; }
+    Form1& battle() { return session.program.form1; }
     bool open(FormId id) { return session.form(id).isOpen(); }
     bool over() { return session.toolkit.ended(); }
 
@@ -67,14 +67,14 @@ struct Recorder {
     void crashFromFarUp()
     {
         writer.release(FormId::Battle, kLeftButton, 2800, 5200);
-        Module1& m = session.windows.module1;
+        Module1& m = session.program.module1;
         for (int step = 0; step < 20000 && battle().isOpen() && m.trueHp > 0; ++step) {
             const PictureBox* enemy = battle().TEKI(step / 50 % 8);
             writer.move(FormId::Battle, 0, enemy->left() + enemy->width() / 2, enemy->top() + enemy->height() / 2);
             writer.advanceSteps(1);
         }
         writer.press(FormId::Battle, kLeftButton, 2800, 5200);
-        writer.move(FormId::Battle, kLeftButton, 2800, kPointerMinTwips);
+        writer.move(FormId::Battle, kLeftButton, 2800, kPointerReachMinTwips);
         writer.advanceSteps(200);
     }
 };
@@ -168,13 +168,13 @@ int main(int argc, char** argv)
         r.start();
         r.writer.play(5);
         r.writer.press(FormId::Battle, kLeftButton, 2800, 5000);
-        r.writer.move(FormId::Battle, kLeftButton, kPointerMinTwips, kPointerMinTwips);
+        r.writer.move(FormId::Battle, kLeftButton, kPointerReachMinTwips, kPointerReachMinTwips);
         r.writer.advanceSteps(3);
-        r.writer.move(FormId::Battle, kLeftButton, kPointerMaxTwips, kPointerMaxTwips);
+        r.writer.move(FormId::Battle, kLeftButton, kPointerReachMaxTwips, kPointerReachMaxTwips);
         r.writer.advanceSteps(3);
-        r.writer.release(FormId::Battle, kLeftButton, kPointerMaxTwips, kPointerMaxTwips);
-        r.writer.press(FormId::Battle, kRightButton, kPointerMaxTwips, kPointerMinTwips);
-        r.writer.release(FormId::Battle, kRightButton, kPointerMaxTwips, kPointerMinTwips);
+        r.writer.release(FormId::Battle, kLeftButton, kPointerReachMaxTwips, kPointerReachMaxTwips);
+        r.writer.press(FormId::Battle, kRightButton, kPointerReachMaxTwips, kPointerReachMinTwips);
+        r.writer.release(FormId::Battle, kRightButton, kPointerReachMaxTwips, kPointerReachMinTwips);
         r.writer.press(FormId::Battle, kRightButton, -100000.5f, 77777.25f);
         r.writer.click(FormId::Battle, kBattleResume);
         r.writer.play(20);

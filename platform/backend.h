@@ -10,6 +10,7 @@
 
 namespace panyon {
 
+class Toolkit;
 class Window;
 class Timer;
 
@@ -21,6 +22,11 @@ struct TextSize {
 class Backend {
 public:
     virtual ~Backend() = default;
+
+    // The toolkit attaches itself when it is made; a backend hands it every input (see
+    // Toolkit::input) and every timer event.
+    void attach(Toolkit& toolkit) { toolkit_ = &toolkit; }
+    Toolkit* toolkit() const { return toolkit_; }
 
     // Milliseconds since the system started, 32-bit, wrapping.
     virtual std::uint32_t clockMs() = 0;
@@ -46,6 +52,9 @@ public:
 
     // Size of a caption in a font, for labels that size themselves to their text.
     virtual TextSize measureText(const Font& font, std::string_view text) = 0;
+
+private:
+    Toolkit* toolkit_ = nullptr;
 };
 
 }  // namespace panyon

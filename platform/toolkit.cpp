@@ -10,8 +10,6 @@ namespace panyon {
 
 namespace {
 
-enum MouseKind { kDown, kMove, kUp };
-
 bool contains(const Control& control, float x, float y)
 {
     return x >= control.left() && x < control.left() + control.width() && y >= control.top() &&
@@ -29,21 +27,20 @@ void originOf(const Control& control, float& x, float& y)
     }
 }
 
-// A pointer is never further from a window than a display can reach: the X protocol's
-// 16-bit pixel coordinates. Holding places to that range keeps every handler's arithmetic
-// on a pointer place (the ship follows it, the crash slide counts from it) bounded.
-float pointerPlace(float twips)
+}  // namespace
+
+float holdToPointerReach(double twips)
 {
-    constexpr float kReach = 32768.0f * kTwipsPerPixel;
     if (std::isnan(twips)) return 0;
-    return std::clamp(twips, -kReach, kReach);
+    return static_cast<float>(std::clamp<double>(twips, kPointerReachMinTwips, kPointerReachMaxTwips));
 }
 
-}  // namespace
+Input Input::click(CommandButton& button) { return {.kind = InputKind::Click, .control = &button}; }
 
 Toolkit::Toolkit(Backend& backend, std::string programTitle)
     : backend_(backend), programTitle_(std::move(programTitle))
 {
+    backend_.attach(*this);
 }
 
 Toolkit::~Toolkit() = default;
@@ -204,15 +201,16 @@ Toolkit::Hit Toolkit::hitTest(Window& window, float x, float y) const
     return {HitKind::Window, nullptr, x, y};
 }
 
-void Toolkit::deliverMouse(Window& window, const Hit& hit, int kind, const MouseEventArgs& args)
+void Toolkit::deliverMouse(Window& window, const Hit& hit, InputKind kind, const MouseEventArgs& args)
 {
     if (hit.kind == HitKind::Nothing) return;
     if (hit.kind == HitKind::Window) {
-        if (kind == kDown) window.Form_MouseDown(args);
+        if (kind == InputKind::MouseDown) window.Form_MouseDown(args);
         return;
     }
-    const auto& handler = kind == kDown ? hit.receiver->MouseDown : kind == kMove ? hit.receiver->MouseMove
-                                                                                  : hit.receiver->MouseUp;
+    const auto& handler = kind == InputKind::MouseDown   ? hit.receiver->MouseDown
+                          : kind == InputKind::MouseMove ? hit.receiver->MouseMove
+                                                         : hit.receiver->MouseUp;
     if (handler) handler(args);
 }
 
@@ -236,95 +234,93 @@ Toolkit::Hit Toolkit::receiverFor(Window& window, float x, float y)
     return {HitKind::Control, receiver, x - originX, y - originY};
 }
 
-void Toolkit::mouseDown(Window& window, std::int16_t button, std::int16_t shift, float x, float y)
+void Toolkit::input(Window& window, const Input& input)
 {
-    x = pointerPlace(x);
-    y = pointerPlace(y);
+    Input held = input;
+    held.x = holdToPointerReach(input.x);
+    held.y = holdToPointerReach(input.y);
     dispatch([&] {
         if (!window.isOpen()) return;
-        const bool held = capturing(window);
-        const Hit hit = receiverFor(window, x, y);
-        if (hit.kind == HitKind::Nothing) return;
-        if (!held) capture_ = {&window, hit.receiver, 0, nullptr, false};
-        capture_.buttons = static_cast<std::int16_t>(capture_.buttons | button);
-        if (auto* pressed = dynamic_cast<CommandButton*>(hit.receiver); pressed != nullptr && button == kLeftButton) {
-            capture_.pressedButton = pressed;
-            window.setFocus(pressed);
+        switch (held.kind) {
+        case InputKind::MouseDown: mouseDown(window, held); break;
+        case InputKind::MouseMove: mouseMove(window, held); break;
+        case InputKind::MouseUp: mouseUp(window, held); break;
+        case InputKind::KeyDown: keyDown(window, held); break;
+        case InputKind::Click: {
+            auto* button = dynamic_cast<CommandButton*>(held.control);
+            if (button == nullptr || button->detached() || &button->window() != &window) return;
+            if (button->Click) button->Click();
+            break;
         }
-        deliverMouse(window, hit, kDown, {button, shift, hit.x, hit.y});
-    });
-}
-
-void Toolkit::mouseMove(Window& window, std::int16_t buttons, std::int16_t shift, float x, float y)
-{
-    x = pointerPlace(x);
-    y = pointerPlace(y);
-    dispatch([&] {
-        if (!window.isOpen()) return;
-        const Hit hit = receiverFor(window, x, y);
-        deliverMouse(window, hit, kMove, {buttons, shift, hit.x, hit.y});
-    });
-}
-
-void Toolkit::mouseUp(Window& window, std::int16_t button, std::int16_t shift, float x, float y)
-{
-    x = pointerPlace(x);
-    y = pointerPlace(y);
-    dispatch([&] {
-        if (!window.isOpen()) return;
-        const Hit hit = receiverFor(window, x, y);
-        CommandButton* pressed = nullptr;
-        if (capturing(window)) {
-            capture_.buttons = static_cast<std::int16_t>(capture_.buttons & ~button);
-            if (button == kLeftButton) {
-                pressed = capture_.pressedButton;
-                capture_.pressedButton = nullptr;
-            }
-            if (capture_.buttons == 0) capture_ = {};
+        case InputKind::CloseRequest:
+            if (window.design().closeBox) unload(window);
+            break;
+        case InputKind::FocusChange: {
+            Control* control = held.control;
+            if (control != nullptr && (control->detached() || &control->window() != &window)) return;
+            window.focused_ = control;
+            break;
         }
-        deliverMouse(window, hit, kUp, {button, shift, hit.x, hit.y});
-        // A button is clicked when the press and the release both land on it.
-        if (pressed != nullptr && window.isOpen() && !pressed->detached() && hitTest(window, x, y).receiver == pressed &&
-            pressed->Click) {
-            pressed->Click();
         }
     });
 }
 
-void Toolkit::keyDown(Window& window, std::int16_t keyCode, std::int16_t shift)
+void Toolkit::mouseDown(Window& window, const Input& input)
 {
-    dispatch([&] {
-        if (!window.isOpen()) return;
-        std::int16_t code = keyCode;
-        if (window.design().keyPreview) {
-            window.Form_KeyDown(code, shift);
-            if (!window.isOpen() || code == 0) return;
-        }
-        constexpr std::int16_t kTab = 9, kEnter = 13, kSpace = 32;
-        if (code == kTab) {
-            window.moveFocus((shift & 1) == 0);
-            return;
-        }
-        if (auto* button = dynamic_cast<CommandButton*>(window.focused());
-            button != nullptr && (code == kEnter || code == kSpace) && button->Click) {
-            button->Click();
-        }
-    });
+    const bool held = capturing(window);
+    const Hit hit = receiverFor(window, input.x, input.y);
+    if (hit.kind == HitKind::Nothing) return;
+    if (!held) capture_ = {&window, hit.receiver, 0, nullptr, false};
+    capture_.buttons = static_cast<std::int16_t>(capture_.buttons | input.button);
+    if (auto* pressed = dynamic_cast<CommandButton*>(hit.receiver); pressed != nullptr && input.button == kLeftButton) {
+        capture_.pressedButton = pressed;
+        window.setFocus(pressed);
+    }
+    deliverMouse(window, hit, input.kind, {input.button, input.shift, hit.x, hit.y});
 }
 
-void Toolkit::click(CommandButton& button)
+void Toolkit::mouseMove(Window& window, const Input& input)
 {
-    dispatch([&] {
-        if (button.detached() || !button.window().isOpen()) return;
-        if (button.Click) button.Click();
-    });
+    const Hit hit = receiverFor(window, input.x, input.y);
+    deliverMouse(window, hit, input.kind, {input.button, input.shift, hit.x, hit.y});
 }
 
-void Toolkit::closeRequested(Window& window)
+void Toolkit::mouseUp(Window& window, const Input& input)
 {
-    dispatch([&] {
-        if (window.isOpen() && window.design().closeBox) unload(window);
-    });
+    const Hit hit = receiverFor(window, input.x, input.y);
+    CommandButton* pressed = nullptr;
+    if (capturing(window)) {
+        capture_.buttons = static_cast<std::int16_t>(capture_.buttons & ~input.button);
+        if (input.button == kLeftButton) {
+            pressed = capture_.pressedButton;
+            capture_.pressedButton = nullptr;
+        }
+        if (capture_.buttons == 0) capture_ = {};
+    }
+    deliverMouse(window, hit, input.kind, {input.button, input.shift, hit.x, hit.y});
+    // A button is clicked when the press and the release both land on it.
+    if (pressed != nullptr && window.isOpen() && !pressed->detached() &&
+        hitTest(window, input.x, input.y).receiver == pressed && pressed->Click) {
+        pressed->Click();
+    }
+}
+
+void Toolkit::keyDown(Window& window, const Input& input)
+{
+    std::int16_t code = input.keyCode;
+    if (window.design().keyPreview) {
+        window.Form_KeyDown(code, input.shift);
+        if (!window.isOpen() || code == 0) return;
+    }
+    constexpr std::int16_t kTab = 9, kEnter = 13, kSpace = 32;
+    if (code == kTab) {
+        window.moveFocus((input.shift & 1) == 0);
+        return;
+    }
+    if (auto* button = dynamic_cast<CommandButton*>(window.focused());
+        button != nullptr && (code == kEnter || code == kSpace) && button->Click) {
+        button->Click();
+    }
 }
 
 void Toolkit::timerFired(Timer& timer)
@@ -333,12 +329,6 @@ void Toolkit::timerFired(Timer& timer)
         if (!timer.active()) return;
         if (timer.TimerEvent) timer.TimerEvent();
     });
-}
-
-void Toolkit::focusChanged(Window& window, Control* control)
-{
-    if (!window.isOpen() || (control != nullptr && (control->detached() || &control->window() != &window))) return;
-    window.focused_ = control;
 }
 
 }  // namespace panyon

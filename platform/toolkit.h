@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/controls.h"
+#include "platform/input.h"
 #include "platform/picture.h"
 #include "platform/random_generator.h"
 #include "platform/run_time_error.h"
@@ -64,24 +65,17 @@ public:
     const std::string& programTitle() const { return programTitle_; }
 
     // --- Input, from the backend -------------------------------------------------------
-    // Mouse events at a point in the window's client coordinates, in twips. They are routed
-    // to the topmost child window under the point, else to the topmost visible picture or
-    // label, else to the window; a point outside the client area reaches nothing. A press
-    // holds the mouse for its receiver until every button is released, wherever the pointer
-    // goes; once the holder is hidden, the window holds it and events go by place.
-    void mouseDown(Window& window, std::int16_t button, std::int16_t shift, float x, float y);
-    void mouseMove(Window& window, std::int16_t buttons, std::int16_t shift, float x, float y);
-    void mouseUp(Window& window, std::int16_t button, std::int16_t shift, float x, float y);
-    // A key press with its virtual-key code: to the window first when key preview is on,
-    // then to the focused control (Space or Enter press a focused button, Tab moves on).
-    void keyDown(Window& window, std::int16_t keyCode, std::int16_t shift);
-    // A button was clicked (by a real widget, or by a test).
-    void click(CommandButton& button);
-    // The window manager asks to close a window: only windows with a close box close.
-    void closeRequested(Window& window);
+    // The one way in for the player and the desktop (input.h). Mouse places are in the
+    // window's client coordinates, in twips, and are held to what a display can reach.
+    // Mouse events go to the topmost child window under the point, else to the topmost
+    // visible picture or label, else to the window; a point outside the client area
+    // reaches nothing. A press holds the mouse for its receiver until every button is
+    // released, wherever the pointer goes; once the holder is hidden, the window holds it
+    // and events go by place. Keys go to the window first when key preview is on, then to
+    // the focused control (Space or Enter press a focused button, Tab moves on). Only
+    // windows with a close box close on request.
+    void input(Window& window, const Input& input);
     void timerFired(Timer& timer);
-    // The keyboard focus moved to a control (by the user, in a real widget).
-    void focusChanged(Window& window, Control* control);
 
     // Runs a handler at the event boundary (see the file comment).
     template <typename Handler>
@@ -102,8 +96,6 @@ public:
     void timerChanged(Timer& timer) { backend_.timerChanged(timer); }
     // How often a control of a closed window was changed (a fault if ever above 0).
     std::uint64_t detachedTouches() const { return detachedTouches_; }
-    // The control that holds the mouse after a press, or nullptr (also when the window holds it).
-    const Control* mouseHolder() const { return capture_.receiver; }
 
 private:
     // Counts nested events; the outermost one finishes the event when it leaves, also
@@ -148,7 +140,11 @@ private:
     // The control that holds the mouse (coordinates made its own), or the one under the point.
     Hit receiverFor(Window& window, float x, float y);
     bool capturing(const Window& window) const { return capture_.window == &window && capture_.buttons != 0; }
-    void deliverMouse(Window& window, const Hit& hit, int kind, const MouseEventArgs& args);
+    void deliverMouse(Window& window, const Hit& hit, InputKind kind, const MouseEventArgs& args);
+    void mouseDown(Window& window, const Input& input);
+    void mouseMove(Window& window, const Input& input);
+    void mouseUp(Window& window, const Input& input);
+    void keyDown(Window& window, const Input& input);
     void fail(const RunTimeError& error);
     void afterEvent();
     void flushClosed();

@@ -12,7 +12,7 @@ namespace panyon::testing {
 
 struct BattleFixture : ::testing::Test {
     HeadlessGame game;
-    Form1& b = game.windows.form1;
+    Form1& b = game.program.form1;
     Module1& m = game.m;
 
     BattleFixture() { game.startBattle(); }
@@ -23,8 +23,8 @@ struct BattleFixture : ::testing::Test {
     {
         m.rank = rank;
         game.toolkit.dispatch([&] {
-            for (Window* w : {static_cast<Window*>(&b), static_cast<Window*>(&game.windows.form2),
-                              static_cast<Window*>(&game.windows.form4)}) {
+            for (Window* w : {static_cast<Window*>(&b), static_cast<Window*>(&game.program.form2),
+                              static_cast<Window*>(&game.program.form4)}) {
                 game.toolkit.unload(*w);
             }
             game.toolkit.show(b);

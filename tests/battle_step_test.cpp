@@ -193,8 +193,8 @@ TEST_F(BattleStep, TheCrashWaitsForTheShownHp)
     }
     step();
     EXPECT_EQ(m.shownHp, 0);
-    EXPECT_FALSE(game.windows.form1.isOpen());
-    EXPECT_EQ(game.toolkit.openWindows(), std::vector<Window*>{&game.windows.form2});
+    EXPECT_FALSE(game.program.form1.isOpen());
+    EXPECT_EQ(game.toolkit.openWindows(), std::vector<Window*>{&game.program.form2});
 }
 
 TEST_F(BattleStep, ALevelUpDuringTheDrainTurnsItIntoAClimb)

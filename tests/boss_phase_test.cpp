@@ -115,7 +115,7 @@ TEST_F(BossPhase, ShotsTakeLevelFromTheBossFlooredAtZeroAndTheClearFollowsInTheS
     step();
     EXPECT_EQ(b.bossHp, 0) << "not -1";
     EXPECT_FALSE(b.isOpen());
-    EXPECT_TRUE(game.windows.form4.isOpen());
+    EXPECT_TRUE(game.program.form4.isOpen());
     EXPECT_EQ(m.expPending, pending + 15 + 40);
     EXPECT_EQ(m.totalPoint, points + 300);
 }
@@ -145,8 +145,8 @@ TEST_F(BossPhase, ACrashInTheStepOfTheClearWinsAndNoBonusIsGiven)
     const std::int32_t pending = m.expPending;
     step();
     EXPECT_EQ(b.bossHp, 0);
-    EXPECT_TRUE(game.windows.form2.isOpen());
-    EXPECT_FALSE(game.windows.form4.isOpen());
+    EXPECT_TRUE(game.program.form2.isOpen());
+    EXPECT_FALSE(game.program.form4.isOpen());
     EXPECT_EQ(m.expPending, pending);
     EXPECT_EQ(m.totalPoint, 0) << "the game-over window zeroes the score";
 }
@@ -205,14 +205,14 @@ TEST_F(BossPhase, TheBossBonusAtTheFirstAndTheLastRank)
         b.bossHp = 1;
         aimShotAtBoss(0);
         step();
-        ASSERT_TRUE(game.windows.form4.isOpen());
+        ASSERT_TRUE(game.program.form4.isOpen());
         EXPECT_EQ(m.expPending, 4 - 1 + c.exp) << "one unit moved into exp earlier in the step; rank " << c.rank;
         EXPECT_EQ(m.totalPoint, 1000 + c.points) << c.rank;
     }
 }
 
 struct StageClear : BossPhase {
-    Form4& clear = game.windows.form4;
+    Form4& clear = game.program.form4;
     void clearTheStage(std::int32_t rank, float bossPicture)
     {
         restartAtRank(rank);
@@ -281,7 +281,7 @@ TEST_F(StageClear, RankNineLeadsToRankTenAndRankTenToTheEnding)
     clearTheStage(10, 0.3f);
     step(51);
     EXPECT_FALSE(b.isOpen());
-    EXPECT_TRUE(game.windows.form5.isOpen());
+    EXPECT_TRUE(game.program.form5.isOpen());
     EXPECT_EQ(m.rank, 10) << "never an eleventh battle";
 }
 

@@ -51,14 +51,14 @@ private:
 std::uint64_t hashState(Session& session)
 {
     StateHash h;
-    const Module1& m = session.windows.module1;
+    const Module1& m = session.program.module1;
     h << m.shownHp << m.trueHp << m.maxHp << m.exp << m.expNext << m.level << m.expPending << m.rank << m.bossPic
       << std::string_view(m.crlf) << m.totalPoint << m.firing << m.lastTick;
 
-    const Form1& b = session.windows.form1;
+    const Form1& b = session.program.form1;
     h << b.idleTicks << b.shotSpeed << b.tickCount << b.hurtTicks << b.blink << b.damage << b.damRise
       << b.enemiesLeft << b.bossHp << b.bossDx << b.bossDy << b.shotMax;
-    h << session.windows.form4.clearTicks;
+    h << session.program.form4.clearTicks;
 
     for (const Window* window : session.toolkit.openWindows()) {
         h << std::string_view(window->design().caption) << std::string_view(window->caption());
@@ -109,13 +109,13 @@ RecordedGame recordGame(std::uint32_t clock)
 
     writer.click(FormId::Title, kTitleStart, true);
     for (int round = 0; game.hashes.size() < 6000 && !session.toolkit.ended(); ++round) {
-        if (session.windows.form5.isOpen()) break;
-        if (session.windows.form2.isOpen()) {
+        if (session.program.form5.isOpen()) break;
+        if (session.program.form2.isOpen()) {
             writer.advanceSteps(5);
             writer.click(FormId::GameOver, kGameOverContinue, true);
             continue;
         }
-        const Form1& battle = session.windows.form1;
+        const Form1& battle = session.program.form1;
         if (battle.isOpen() && round % 5 == 4) {
             // Let go of the fire button, pause on the ship, move the panel, try keys, resume.
             const PictureBox* ship = battle.ANT;
@@ -131,7 +131,7 @@ RecordedGame recordGame(std::uint32_t clock)
             writer.key(FormId::Battle, static_cast<std::int16_t>(round));
         }
         if (battle.isOpen() && round % 7 == 3) writer.click(FormId::Battle, kBattleHelp);
-        if (session.windows.form6.isOpen() && round % 7 == 5) writer.click(FormId::Help, kHelpClose, true);
+        if (session.program.form6.isOpen() && round % 7 == 5) writer.click(FormId::Help, kHelpClose, true);
         writer.play(32);
     }
     game.stream = writer.bytes();
@@ -208,9 +208,9 @@ TEST(Determinism, TheHashSeesTheRecordTheBattleVariablesAndTheControls)
     writer.attach(session);
     writer.click(FormId::Title, kTitleStart, true);
     writer.play(20);
-    ASSERT_TRUE(session.windows.form1.isOpen());
+    ASSERT_TRUE(session.program.form1.isOpen());
     const std::uint64_t base = hashState(session);
-    Form1& battle = session.windows.form1;
+    Form1& battle = session.program.form1;
 
     const auto changes = [&](auto&& change, auto&& undo) {
         change();
@@ -218,7 +218,7 @@ TEST(Determinism, TheHashSeesTheRecordTheBattleVariablesAndTheControls)
         undo();
         return changed != base && hashState(session) == base;
     };
-    Module1& m = session.windows.module1;
+    Module1& m = session.program.module1;
     EXPECT_TRUE(changes([&] { ++m.totalPoint; }, [&] { --m.totalPoint; })) << "a field of the game record";
     EXPECT_TRUE(changes([&] { ++m.expPending; }, [&] { --m.expPending; })) << "a field of the game record";
     EXPECT_TRUE(changes([&] { ++battle.damRise; }, [&] { --battle.damRise; })) << "a battle variable";

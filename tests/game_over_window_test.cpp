@@ -10,7 +10,7 @@ namespace {
 using testing::BattleFixture;
 
 struct GameOver : BattleFixture {
-    Form2& over = game.windows.form2;
+    Form2& over = game.program.form2;
 
     // Lets the shown HP run out: the next step crashes the ship.
     void crash()

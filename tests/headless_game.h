@@ -7,31 +7,27 @@
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/toolkit.h"
-#include "screens/window_set.h"
+#include "screens/program.h"
 
 namespace panyon::testing {
 
-inline constexpr const char* kProgramTitle = "ぱにょんげえむ";
-
 struct HeadlessGame {
     HeadlessBackend backend;
-    Toolkit toolkit{backend, kProgramTitle};
-    WindowSet windows{toolkit};
-    Module1& m = windows.module1;
+    Program program{backend};
+    Toolkit& toolkit = program.toolkit;
+    Module1& m = program.module1;
 
     explicit HeadlessGame(std::uint32_t clock = 100000)
     {
-        backend.attach(toolkit);
         backend.setClock(clock);
-        windows.start();
+        program.start();
     }
 
-    void click(CommandButton* button) { toolkit.click(*button); }
-    void press(Window& w, std::int16_t button, float x, float y) { toolkit.mouseDown(w, button, 0, x, y); }
-    void release(Window& w, std::int16_t button, float x, float y) { toolkit.mouseUp(w, button, 0, x, y); }
-    void move(Window& w, float x, float y, std::int16_t buttons = 0) { toolkit.mouseMove(w, buttons, 0, x, y); }
-    void key(Window& w, std::int16_t code) { toolkit.keyDown(w, code, 0); }
+    void click(CommandButton* button) { toolkit.input(button->window(), Input::click(*button)); }
+    void press(Window& w, std::int16_t button, float x, float y) { toolkit.input(w, Input::press(button, x, y)); }
+    void release(Window& w, std::int16_t button, float x, float y) { toolkit.input(w, Input::release(button, x, y)); }
+    void move(Window& w, float x, float y, std::int16_t buttons = 0) { toolkit.input(w, Input::move(buttons, x, y)); }
+    void key(Window& w, std::int16_t code) { toolkit.input(w, Input::key(code)); }
     // Runs gated steps: each time the clock moves on a millisecond at a time until the tick
     // gate lets a timer through (or, when nothing can step, for a while without one).
     void steps(int count)
@@ -44,7 +40,7 @@ struct HeadlessGame {
     void queue(const std::vector<float>& values) { toolkit.random().queue(values); }
 
     // From the title window straight into the first battle.
-    void startBattle() { click(windows.form3.Command1(0)); }
+    void startBattle() { click(program.form3.Command1(0)); }
 
     std::vector<std::string> openCaptions() const
     {

@@ -171,7 +171,7 @@ TEST_F(PausePanel, ResumeAfterTheBossSwitchDoesNotBringTheNormalPhaseBack)
 
 TEST_F(PausePanel, HelpOpensOneHelpWindowAndNeitherPausesNorResumes)
 {
-    Form6& help = game.windows.form6;
+    Form6& help = game.program.form6;
     game.click(b.Command2);
     ASSERT_TRUE(help.isOpen());
     EXPECT_TRUE(b.running());
@@ -197,7 +197,7 @@ TEST_F(PausePanel, ThePanelButtonsWorkByMouseWhileTheBattleRuns)
     EXPECT_EQ(b.caption(), "Ｇａｍｅ　Ｐｌａｙ･･･････");
     game.press(b, kLeftButton, 2400, 560);
     game.release(b, kLeftButton, 2400, 560);
-    EXPECT_TRUE(game.windows.form6.isOpen());
+    EXPECT_TRUE(game.program.form6.isOpen());
     EXPECT_EQ(m.firing, 0) << "presses on the panel never fire";
 }
 

@@ -34,7 +34,7 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_widget.h"
 #include "platform/toolkit.h"
-#include "screens/window_set.h"
+#include "screens/program.h"
 
 namespace panyon::qt {
 namespace {
@@ -185,7 +185,6 @@ class QtWindows : public testing::Test {
 protected:
     QtWindows()
     {
-        backend.attach(toolkit);
         // No message box is expected; one that comes up (a run-time error) fails the test
         // and is dismissed, so the program goes on instead of waiting for a user.
         QObject::connect(&dismisser_, &QTimer::timeout, [] {
@@ -215,6 +214,8 @@ protected:
         });
     }
 
+    void click(CommandButton& button) { toolkit.input(button.window(), Input::click(button)); }
+
     void show(Window& window)
     {
         toolkit.dispatch([&] { toolkit.show(window); });
@@ -224,9 +225,9 @@ protected:
     // The title window, then its start button: the first battle, held still.
     void startBattle()
     {
-        windows.start();
-        toolkit.click(*windows.form3.Command1(0));
-        holdTimers(windows.form1);
+        program.start();
+        click(*program.form3.Command1(0));
+        holdTimers(program.form1);
         settle();
     }
 
@@ -234,11 +235,11 @@ protected:
     // the battle after a new game as the start button begins one.
     void openEveryWindow()
     {
-        windows.start();
-        windows.module1.newGame();
-        for (Window* window : {static_cast<Window*>(&windows.form1), static_cast<Window*>(&windows.form2),
-                               static_cast<Window*>(&windows.form4), static_cast<Window*>(&windows.form5),
-                               static_cast<Window*>(&windows.form6)}) {
+        program.start();
+        program.module1.newGame();
+        for (Window* window : {static_cast<Window*>(&program.form1), static_cast<Window*>(&program.form2),
+                               static_cast<Window*>(&program.form4), static_cast<Window*>(&program.form5),
+                               static_cast<Window*>(&program.form6)}) {
             show(*window);
         }
         settle();
@@ -258,14 +259,14 @@ protected:
     }
 
     QtBackend backend;
-    Toolkit toolkit{backend, "ぱにょんげえむ"};
-    WindowSet windows{toolkit};
+    Program program{backend};
+    Toolkit& toolkit = program.toolkit;
 
 private:
     QTimer dismisser_;
 };
 
-using WindowOf = Window& (*)(WindowSet&);
+using WindowOf = Window& (*)(Program&);
 
 // --- Every window: size, caption, frame, icon, background, focus ---------------------------
 
@@ -283,17 +284,17 @@ struct WindowCase {
 };
 
 const WindowCase kWindowCases[] = {
-    {"title", [](WindowSet& w) -> Window& { return w.form3; }, "タイトル", {348, 209}, kTitleBlue, {340, 20},
+    {"title", [](Program& w) -> Window& { return w.form3; }, "タイトル", {348, 209}, kTitleBlue, {340, 20},
      false, false, true, "れっつ　ごう"},
-    {"battle", [](WindowSet& w) -> Window& { return w.form1; }, "Ｇａｍｅ　　Ｐｌａｙ･･･････", {381, 408}, kNavy,
+    {"battle", [](Program& w) -> Window& { return w.form1; }, "Ｇａｍｅ　　Ｐｌａｙ･･･････", {381, 408}, kNavy,
      {370, 200}, true, true, true, "終了"},
-    {"game_over", [](WindowSet& w) -> Window& { return w.form2; }, "ＧＡＭＥ　　ＯＶＥＲ", {408, 275}, kNavy,
+    {"game_over", [](Program& w) -> Window& { return w.form2; }, "ＧＡＭＥ　　ＯＶＥＲ", {408, 275}, kNavy,
      {10, 260}, false, false, false, "やめる"},
-    {"stage_clear", [](WindowSet& w) -> Window& { return w.form4; }, "参りました", {448, 193}, kNavy, {440, 185},
+    {"stage_clear", [](Program& w) -> Window& { return w.form4; }, "参りました", {448, 193}, kNavy, {440, 185},
      false, false, false, nullptr},
-    {"ending", [](WindowSet& w) -> Window& { return w.form5; }, "えんでぃんぐ", {381, 291}, Rgb{255, 255, 255},
+    {"ending", [](Program& w) -> Window& { return w.form5; }, "えんでぃんぐ", {381, 291}, Rgb{255, 255, 255},
      {375, 150}, false, false, false, "終わり"},
-    {"help", [](WindowSet& w) -> Window& { return w.form6; }, "特製ヘルプだーよ", {452, 395}, Rgb{128, 128, 255},
+    {"help", [](Program& w) -> Window& { return w.form6; }, "特製ヘルプだーよ", {452, 395}, Rgb{128, 128, 255},
      {5, 385}, true, false, false, "消す"},
 };
 
@@ -302,7 +303,7 @@ TEST_F(QtWindows, EachWindowIsAFixedSizeTopLevelWidgetWithItsCaptionFrameAndBack
     openEveryWindow();
     for (const WindowCase& c : kWindowCases) {
         SCOPED_TRACE(c.name);
-        WindowWidget& top = widget(c.window(windows));
+        WindowWidget& top = widget(c.window(program));
         EXPECT_TRUE(top.isWindow());
         EXPECT_TRUE(top.isVisible());
         EXPECT_EQ(top.windowTitle(), QString::fromUtf8(c.title));
@@ -337,7 +338,7 @@ TEST_F(QtWindows, EachWindowIsAFixedSizeTopLevelWidgetWithItsCaptionFrameAndBack
 struct ButtonCase {
     const char* name;
     WindowOf window;
-    CommandButton* (*button)(WindowSet&);
+    CommandButton* (*button)(Program&);
     const char* caption;
     QRect place;    // in pixels of the window, or of the status panel for its buttons
     int pixelSize;  // 0: the default user-interface font
@@ -345,23 +346,23 @@ struct ButtonCase {
 };
 
 const ButtonCase kButtonCases[] = {
-    {"title start", [](WindowSet& w) -> Window& { return w.form3; },
-     [](WindowSet& w) { return w.form3.Command1(0); }, "れっつ　ごう", {160, 40, 161, 33}, 21 /* 15.75 pt */, true},
-    {"title quit", [](WindowSet& w) -> Window& { return w.form3; }, [](WindowSet& w) { return w.form3.Command2; },
+    {"title start", [](Program& w) -> Window& { return w.form3; },
+     [](Program& w) { return w.form3.Command1(0); }, "れっつ　ごう", {160, 40, 161, 33}, 21 /* 15.75 pt */, true},
+    {"title quit", [](Program& w) -> Window& { return w.form3; }, [](Program& w) { return w.form3.Command2; },
      "やめとくよ", {160, 80, 161, 33}, 24 /* 18 pt */, true},
-    {"battle quit", [](WindowSet& w) -> Window& { return w.form1; }, [](WindowSet& w) { return w.form1.Owa; },
+    {"battle quit", [](Program& w) -> Window& { return w.form1; }, [](Program& w) { return w.form1.Owa; },
      "終了", {152, 0, 65, 17}, 0, false},
-    {"battle resume", [](WindowSet& w) -> Window& { return w.form1; }, [](WindowSet& w) { return w.form1.Command1; },
+    {"battle resume", [](Program& w) -> Window& { return w.form1; }, [](Program& w) { return w.form1.Command1; },
      "戻らせる", {152, 16, 65, 17}, 0, false},
-    {"battle help", [](WindowSet& w) -> Window& { return w.form1; }, [](WindowSet& w) { return w.form1.Command2; },
+    {"battle help", [](Program& w) -> Window& { return w.form1; }, [](Program& w) { return w.form1.Command2; },
      "ヘルプ", {152, 32, 65, 17}, 0, false},
-    {"game-over continue", [](WindowSet& w) -> Window& { return w.form2; },
-     [](WindowSet& w) { return w.form2.Command2; }, "へばる", {272, 184, 105, 41}, 29 /* 21.75 pt */, true},
-    {"game-over quit", [](WindowSet& w) -> Window& { return w.form2; }, [](WindowSet& w) { return w.form2.Command1; },
+    {"game-over continue", [](Program& w) -> Window& { return w.form2; },
+     [](Program& w) { return w.form2.Command2; }, "へばる", {272, 184, 105, 41}, 29 /* 21.75 pt */, true},
+    {"game-over quit", [](Program& w) -> Window& { return w.form2; }, [](Program& w) { return w.form2.Command1; },
      "やめる", {272, 232, 105, 41}, 19 /* 14.25 pt */, true},
-    {"ending", [](WindowSet& w) -> Window& { return w.form5; }, [](WindowSet& w) { return w.form5.Command1; },
+    {"ending", [](Program& w) -> Window& { return w.form5; }, [](Program& w) { return w.form5.Command1; },
      "終わり", {144, 232, 105, 25}, 0, false},
-    {"help close", [](WindowSet& w) -> Window& { return w.form6; }, [](WindowSet& w) { return w.form6.Command1; },
+    {"help close", [](Program& w) -> Window& { return w.form6; }, [](Program& w) { return w.form6.Command1; },
      "消す", {168, 320, 241, 52}, 48 /* 36 pt */, false},
 };
 
@@ -370,8 +371,8 @@ TEST_F(QtWindows, EachButtonIsAPushButtonWithItsCaptionPlaceAndFont)
     openEveryWindow();
     for (const ButtonCase& c : kButtonCases) {
         SCOPED_TRACE(c.name);
-        Window& window = c.window(windows);
-        CommandButton* button = c.button(windows);
+        Window& window = c.window(program);
+        CommandButton* button = c.button(program);
         auto* push = child<QPushButton>(window, button);
         ASSERT_NE(push, nullptr);
         EXPECT_TRUE(push->isVisible());
@@ -400,17 +401,17 @@ TEST_F(QtWindows, ACloseRequestClosesOnlyTheWindowsWithACloseBox)
         bool closes;
     };
     const CloseCase cases[] = {
-        {"title", [](WindowSet& w) -> Window& { return w.form3; }, false},
-        {"game over", [](WindowSet& w) -> Window& { return w.form2; }, false},
-        {"stage clear", [](WindowSet& w) -> Window& { return w.form4; }, false},
-        {"ending", [](WindowSet& w) -> Window& { return w.form5; }, false},
-        {"help", [](WindowSet& w) -> Window& { return w.form6; }, true},
-        {"battle", [](WindowSet& w) -> Window& { return w.form1; }, true},
+        {"title", [](Program& w) -> Window& { return w.form3; }, false},
+        {"game over", [](Program& w) -> Window& { return w.form2; }, false},
+        {"stage clear", [](Program& w) -> Window& { return w.form4; }, false},
+        {"ending", [](Program& w) -> Window& { return w.form5; }, false},
+        {"help", [](Program& w) -> Window& { return w.form6; }, true},
+        {"battle", [](Program& w) -> Window& { return w.form1; }, true},
     };
     openEveryWindow();
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Window& window = c.window(windows);
+        Window& window = c.window(program);
         WindowWidget& top = widget(window);
         top.close();
         settle();
@@ -429,9 +430,9 @@ TEST_F(QtWindows, ACloseRequestClosesOnlyTheWindowsWithACloseBox)
 
 TEST_F(QtWindows, TitleWindowHasItsStatusBarAndTheStartButtonHoldsTheFocus)
 {
-    windows.start();
+    program.start();
     settle();
-    Form3& title = windows.form3;
+    Form3& title = program.form3;
     WindowWidget& top = widget(title);
 
     QWidget* bar = top.widgetFor(title.StatusBar1);
@@ -453,9 +454,9 @@ TEST_F(QtWindows, TitleWindowHasItsStatusBarAndTheStartButtonHoldsTheFocus)
 
 TEST_F(QtWindows, TitleWindowPaintsThePictureInItsBorder)
 {
-    windows.start();
+    program.start();
     settle();
-    Form3& title = windows.form3;
+    Form3& title = program.form3;
     const Pixels grab(widget(title));
 
     // The picture control at 0, 0, 123 x 163 with a one-pixel border; inside it the
@@ -479,7 +480,7 @@ TEST_F(QtWindows, TitleWindowPaintsThePictureInItsBorder)
 struct LabelCase {
     const char* name;
     WindowOf window;
-    Label* (*label)(WindowSet&);
+    Label* (*label)(Program&);
     const char* caption;  // set through the model first, or nullptr for the design caption
     int pixelSize;
     bool bold;
@@ -490,28 +491,28 @@ struct LabelCase {
 };
 
 const LabelCase kLabelCases[] = {
-    {"title: game title", [](WindowSet& w) -> Window& { return w.form3; },
-     [](WindowSet& w) { return w.form3.Label1(0); }, nullptr, 27 /* 20.25 pt */, true, true, true, Rgb{255, 128, 0},
+    {"title: game title", [](Program& w) -> Window& { return w.form3; },
+     [](Program& w) { return w.form3.Label1(0); }, nullptr, 27 /* 20.25 pt */, true, true, true, Rgb{255, 128, 0},
      kTitleBlue},
-    {"title: credit line", [](WindowSet& w) -> Window& { return w.form3; },
-     [](WindowSet& w) { return w.form3.Label1(1); }, nullptr, 19 /* 14.25 pt */, true, false, true, Rgb{255, 0, 255},
+    {"title: credit line", [](Program& w) -> Window& { return w.form3; },
+     [](Program& w) { return w.form3.Label1(1); }, nullptr, 19 /* 14.25 pt */, true, false, true, Rgb{255, 0, 255},
      kTitleBlue},
-    {"title: mouse line", [](WindowSet& w) -> Window& { return w.form3; },
-     [](WindowSet& w) { return w.form3.Label1(2); }, nullptr, 21 /* 15.75 pt */, true, true, true, Rgb{0, 128, 0},
+    {"title: mouse line", [](Program& w) -> Window& { return w.form3; },
+     [](Program& w) { return w.form3.Label1(2); }, nullptr, 21 /* 15.75 pt */, true, true, true, Rgb{0, 128, 0},
      kTitleBlue},
-    {"battle: damage", [](WindowSet& w) -> Window& { return w.form1; }, [](WindowSet& w) { return w.form1.dam; }, "88",
+    {"battle: damage", [](Program& w) -> Window& { return w.form1; }, [](Program& w) { return w.form1.dam; }, "88",
      16 /* 12 pt */, true, true, false, Rgb{255, 0, 0}, kNavy},
-    {"game over: heading", [](WindowSet& w) -> Window& { return w.form2; },
-     [](WindowSet& w) { return w.form2.Label1(0); }, nullptr, 35 /* 26.25 pt */, true, false, false, Rgb{255, 0, 0},
+    {"game over: heading", [](Program& w) -> Window& { return w.form2; },
+     [](Program& w) { return w.form2.Label1(0); }, nullptr, 35 /* 26.25 pt */, true, false, false, Rgb{255, 0, 0},
      kNavy},
-    {"game over: second line", [](WindowSet& w) -> Window& { return w.form2; },
-     [](WindowSet& w) { return w.form2.Label1(1); }, nullptr, 35 /* 26.25 pt */, true, false, false, Rgb{255, 0, 0},
+    {"game over: second line", [](Program& w) -> Window& { return w.form2; },
+     [](Program& w) { return w.form2.Label1(1); }, nullptr, 35 /* 26.25 pt */, true, false, false, Rgb{255, 0, 0},
      kNavy},
-    {"ending: thanks line", [](WindowSet& w) -> Window& { return w.form5; },
-     [](WindowSet& w) { return w.form5.Label1(4); }, nullptr, 24 /* 18 pt */, true, false, false, Rgb{0, 0, 255},
+    {"ending: thanks line", [](Program& w) -> Window& { return w.form5; },
+     [](Program& w) { return w.form5.Label1(4); }, nullptr, 24 /* 18 pt */, true, false, false, Rgb{0, 0, 255},
      Rgb{255, 255, 255}},
-    {"ending: farewell", [](WindowSet& w) -> Window& { return w.form5; },
-     [](WindowSet& w) { return w.form5.Label1(5); }, nullptr, 24 /* 18 pt */, true, false, false, Rgb{192, 64, 0},
+    {"ending: farewell", [](Program& w) -> Window& { return w.form5; },
+     [](Program& w) { return w.form5.Label1(5); }, nullptr, 24 /* 18 pt */, true, false, false, Rgb{192, 64, 0},
      Rgb{255, 255, 255}},
 };
 
@@ -520,8 +521,8 @@ TEST_F(QtWindows, EachLabelShowsItsWholeCaptionInItsFont)
     openEveryWindow();
     for (const LabelCase& c : kLabelCases) {
         SCOPED_TRACE(c.name);
-        Window& window = c.window(windows);
-        Label* label = c.label(windows);
+        Window& window = c.window(program);
+        Label* label = c.label(program);
         if (c.caption != nullptr) toolkit.dispatch([&] { label->setCaption(c.caption); });
         const Pixels grab(widget(window));
 
@@ -555,7 +556,7 @@ TEST_F(QtWindows, EachLabelShowsItsWholeCaptionInItsFont)
 TEST_F(QtWindows, BattlePanelHoldsItsButtonsAndTextlessBars)
 {
     startBattle();
-    Form1& battle = windows.form1;
+    Form1& battle = program.form1;
     auto* panel = dynamic_cast<FrameWidget*>(widget(battle).widgetFor(battle.Waku));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->geometry(), QRect(0, 0, 217, 73));
@@ -590,7 +591,7 @@ TEST_F(QtWindows, BattlePanelHoldsItsButtonsAndTextlessBars)
 TEST_F(QtWindows, BossHpBarIsClippedByThePanelUntilThePanelGrows)
 {
     startBattle();
-    Form1& battle = windows.form1;
+    Form1& battle = program.form1;
     // HIT spans rows 72 to 80; the panel ends at row 72, so below it the field shows.
     const QRect belowPanel(0, 73, 153, 8);
     const auto notNavy = [](const QColor& p) { return !near(p, kNavy); };
@@ -611,7 +612,7 @@ TEST_F(QtWindows, BossHpBarIsClippedByThePanelUntilThePanelGrows)
 TEST_F(QtWindows, BattleShipIsItsPictureStretchedToItsPlace)
 {
     startBattle();
-    Form1& battle = windows.form1;
+    Form1& battle = program.form1;
     const QRect ship(168, 280, 33, 41);  // 2520, 4200, 495 x 615 twips
     const Pixels grab(widget(battle));
     EXPECT_TRUE(grab.any(ship, [](const QColor& p) { return near(p, Rgb{255, 255, 0}, 40); })) << "no yellow face";
@@ -640,7 +641,7 @@ TEST_F(QtWindows, BattleShipIsItsPictureStretchedToItsPlace)
 TEST_F(QtWindows, PlacedShotIsAYellowOvalWithADarkOutline)
 {
     startBattle();
-    Form1& battle = windows.form1;
+    Form1& battle = program.form1;
     // The shot's 70 x 125 twips at 1500, 3000: pixels 100 to 104 across, 200 to 207 down.
     const Pixels before(widget(battle));
     EXPECT_TRUE(near(before.at(102, 203), kNavy));
@@ -669,7 +670,7 @@ TEST_F(QtWindows, PlacedShotIsAYellowOvalWithADarkOutline)
 TEST_F(QtWindows, DamageLabelShowsItsRedTextOnceItHasACaption)
 {
     startBattle();
-    Form1& battle = windows.form1;
+    Form1& battle = program.form1;
     const auto red = [](const QColor& p) { return near(p, Rgb{255, 0, 0}, 48); };
     const QRect designPlace = modelPixels(*battle.dam).adjusted(0, 0, 40, 0);
     const Pixels before(widget(battle));
@@ -686,7 +687,7 @@ TEST_F(QtWindows, DamageLabelShowsItsRedTextOnceItHasACaption)
 TEST_F(QtWindows, HudTextIsDrawnInTheMonospacedGothic)
 {
     startBattle();
-    Form1& battle = windows.form1;
+    Form1& battle = program.form1;
     QFont gothic;
     gothic.setFamily("IPAGothic");
     gothic.setPixelSize(13);  // 9.75 pt
@@ -744,7 +745,7 @@ int differingPixels(const Pixels& a, const Pixels& b, const QRect& area)
 TEST_F(QtWindows, ScreenFollowsEachChangeOfTheBattleField)
 {
     startBattle();
-    Form1& b = windows.form1;
+    Form1& b = program.form1;
     WindowWidget& top = widget(b);
     const QRect all(QPoint(0, 0), top.size());
     struct Change {
@@ -789,11 +790,11 @@ TEST_F(QtWindows, ScreenFollowsEachChangeOfTheBattleField)
 
 TEST_F(QtWindows, EndingScoreStripShowsTheTotalPoints)
 {
-    windows.start();
-    windows.module1.totalPoint = 98765;
-    show(windows.form5);
+    program.start();
+    program.module1.totalPoint = 98765;
+    show(program.form5);
     settle();
-    Form5& ending = windows.form5;
+    Form5& ending = program.form5;
     const QRect strip = modelPixels(*ending.Label2);
     EXPECT_EQ(strip, QRect(16, 264, 353, 17));
     const Pixels grab(widget(ending));
@@ -819,10 +820,10 @@ TEST_F(QtWindows, EndingScoreStripShowsTheTotalPoints)
 TEST_F(QtWindows, HelpWindowShowsTheDocumentInAReadOnlyScrollingBrowser)
 {
     startBattle();
-    toolkit.click(*windows.form1.Command2);
-    holdTimers(windows.form1);
+    click(*program.form1.Command2);
+    holdTimers(program.form1);
     settle();
-    Form6& help = windows.form6;
+    Form6& help = program.form6;
     ASSERT_TRUE(help.isOpen());
     auto* browser = child<QTextBrowser>(help, help.RichTextBox1);
     ASSERT_NE(browser, nullptr);
@@ -877,9 +878,9 @@ TEST(PictureCache, ReadsTheIconAndTheBitmapsFromTheEmbeddedResources)
 TEST_F(QtWindows, ScaledScreenGrabsTheTitleWindowAtTwiceItsPixels)
 {
     if (qEnvironmentVariable("QT_SCALE_FACTOR").isEmpty()) GTEST_SKIP() << "the screen is not scaled in this run";
-    windows.start();
+    program.start();
     settle();
-    const Pixels grab(widget(windows.form3));
+    const Pixels grab(widget(program.form3));
     EXPECT_EQ(grab.ratio(), 2.0);
     EXPECT_EQ(grab.deviceSize(), QSize(696, 418));
 }

@@ -76,7 +76,7 @@ std::string PlayReport::summary() const
 PlayReport playWholeGame(HeadlessGame& game, std::int64_t stepBudget)
 {
     PlayReport report;
-    WindowSet& w = game.windows;
+    Program& w = game.program;
     float pointerX = 2767.5f;
     bool sawGameOver = false;
     while (report.steps < stepBudget && !game.toolkit.ended()) {

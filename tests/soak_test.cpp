@@ -109,22 +109,22 @@ public:
     {
         const std::int64_t goal = counts_.battleSteps + steps;
         while (counts_.battleSteps < goal) {
-            if (game_.toolkit.ended() || game_.windows.form5.isOpen()) return false;
-            if (game_.windows.form2.isOpen()) {
+            if (game_.toolkit.ended() || game_.program.form5.isOpen()) return false;
+            if (game_.program.form2.isOpen()) {
                 ++counts_.crashes;
                 if (!waitForStep()) return false;  // one step of the fall, then continue
-                game_.click(game_.windows.form2.Command2);
+                game_.click(game_.program.form2.Command2);
                 continue;
             }
-            if (game_.windows.form4.isOpen()) {
+            if (game_.program.form4.isOpen()) {
                 if (!waitForStep()) return false;
-                if (!game_.windows.form4.isOpen()) ++counts_.stageClears;
+                if (!game_.program.form4.isOpen()) ++counts_.stageClears;
                 continue;
             }
             steer();
-            const std::int32_t ticks = game_.windows.form1.tickCount;
+            const std::int32_t ticks = game_.program.form1.tickCount;
             if (!waitForStep()) return false;
-            if (game_.windows.form1.tickCount != ticks) countBattleStep();
+            if (game_.program.form1.tickCount != ticks) countBattleStep();
         }
         return true;
     }
@@ -133,10 +133,10 @@ public:
     // nothing running, and resumes.
     bool idle(std::uint64_t ms)
     {
-        for (int i = 0; i < 10000 && !game_.windows.form1.isOpen(); ++i) {
+        for (int i = 0; i < 10000 && !game_.program.form1.isOpen(); ++i) {
             if (!play(1)) return false;
         }
-        Form1& b = game_.windows.form1;
+        Form1& b = game_.program.form1;
         game_.release(b, kLeftButton, 100, kShipY);
         game_.press(b, kRightButton, 100, kShipY);
         game_.release(b, kRightButton, 100, kShipY);
@@ -151,7 +151,7 @@ public:
 private:
     void steer()
     {
-        Form1& b = game_.windows.form1;
+        Form1& b = game_.program.form1;
         Module1& m = game_.m;
         const bool boss = b.Timer2->interval() > 0;
         float aim = b.ANT->left() + b.ANT->width() / 2;
@@ -191,7 +191,7 @@ private:
             clock_ += moved;
             if (waited > 200) return false;
         }
-        if (!game_.windows.form1.isOpen()) ++counts_.otherSteps;
+        if (!game_.program.form1.isOpen()) ++counts_.otherSteps;
         if (!afterPause_) {
             const std::uint32_t gap = static_cast<std::uint32_t>(game_.m.lastTick) - static_cast<std::uint32_t>(last);
             counts_.leastGap = std::min(counts_.leastGap, gap);
@@ -249,7 +249,7 @@ TEST(Soak, AMillionBattleStepsOverBothClockWrapsWithFlatMemory)
             const std::int64_t chunk = std::min(interval, count - done);
             if (!player.play(chunk)) return false;
             done += chunk;
-            while (!game.windows.form1.isOpen()) {
+            while (!game.program.form1.isOpen()) {
                 if (!player.play(1)) return false;
             }
             samples.push_back({player.counts().battleSteps, residentBytes(), heapBytes()});
@@ -354,8 +354,8 @@ TEST(OpenAndClose, TheHelpAndBattleWindowsTenThousandTimesLeaveNothingBehind)
     HeadlessGame game;
     game.startBattle();
     game.steps(3);
-    Form1& battle = game.windows.form1;
-    Form6& help = game.windows.form6;
+    Form1& battle = game.program.form1;
+    Form6& help = game.program.form6;
     Toolkit& toolkit = game.toolkit;
 
     std::size_t heapAfterWarmUp = 0;
@@ -367,17 +367,17 @@ TEST(OpenAndClose, TheHelpAndBattleWindowsTenThousandTimesLeaveNothingBehind)
         if (i % 2 == 0) {
             game.click(help.Command1);
         } else {
-            toolkit.closeRequested(help);
+            toolkit.input(help, Input::closeRequest());
         }
         ASSERT_FALSE(help.isOpen());
         // The battle closed by its close box while help is open, so the program goes on, and
         // shown again as a continue shows it; then help goes.
         game.click(battle.Command2);
-        toolkit.closeRequested(battle);
+        toolkit.input(battle, Input::closeRequest());
         ASSERT_FALSE(battle.isOpen());
         toolkit.dispatch([&] { toolkit.show(battle); });
         ASSERT_TRUE(battle.isOpen());
-        toolkit.closeRequested(help);
+        toolkit.input(help, Input::closeRequest());
         if (i % 1000 == 0) game.steps(1);
     }
     EXPECT_TRUE(noRunTimeError(game));

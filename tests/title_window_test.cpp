@@ -11,7 +11,7 @@ using testing::HeadlessGame;
 TEST(TitleWindow, OpensAtStartUpAsDesigned)
 {
     HeadlessGame game;
-    Form3& title = game.windows.form3;
+    Form3& title = game.program.form3;
     ASSERT_EQ(game.toolkit.openWindows(), std::vector<Window*>{&title});
     EXPECT_EQ(title.caption(), "タイトル");
     EXPECT_EQ(title.clientWidth(), 5220);
@@ -74,14 +74,14 @@ TEST(TitleWindow, StartRunsTheNewGameClosesTheTitleAndShowsTheBattle)
 {
     HeadlessGame game;
     game.m.totalPoint = 55;  // left alone by the new game
-    game.key(game.windows.form3, 13);  // Enter on the focused start button
+    game.key(game.program.form3, 13);  // Enter on the focused start button
     EXPECT_EQ(game.m.maxHp, 30);
     EXPECT_EQ(game.m.rank, 1);
     EXPECT_EQ(game.m.level, 1);
     EXPECT_EQ(game.m.expNext, 10);
     EXPECT_EQ(game.m.totalPoint, 55);
-    EXPECT_FALSE(game.windows.form3.isOpen());
-    EXPECT_EQ(game.toolkit.openWindows(), std::vector<Window*>{&game.windows.form1});
+    EXPECT_FALSE(game.program.form3.isOpen());
+    EXPECT_EQ(game.toolkit.openWindows(), std::vector<Window*>{&game.program.form1});
     EXPECT_FALSE(game.toolkit.ended());
 }
 
@@ -90,9 +90,9 @@ TEST(TitleWindow, QuitShowsTheMessageBoxThenEndsWithStatusZero)
     HeadlessGame game;
     bool openWhileAsking = false;
     game.backend.onMessageBox = [&](const HeadlessBackend::MessageBox&) {
-        openWhileAsking = game.windows.form3.isOpen() && !game.toolkit.ended();
+        openWhileAsking = game.program.form3.isOpen() && !game.toolkit.ended();
     };
-    game.click(game.windows.form3.Command2);
+    game.click(game.program.form3.Command2);
     ASSERT_EQ(game.backend.messageBoxes().size(), 1u);
     EXPECT_EQ(game.backend.messageBoxes()[0].text, "なにーーー！？");
     EXPECT_EQ(game.backend.messageBoxes()[0].title, "やめとくよ");
@@ -105,8 +105,8 @@ TEST(TitleWindow, QuitShowsTheMessageBoxThenEndsWithStatusZero)
 TEST(TitleWindow, IgnoresTheWindowManagersCloseRequest)
 {
     HeadlessGame game;
-    game.toolkit.closeRequested(game.windows.form3);
-    EXPECT_TRUE(game.windows.form3.isOpen());
+    game.toolkit.input(game.program.form3, Input::closeRequest());
+    EXPECT_TRUE(game.program.form3.isOpen());
     EXPECT_FALSE(game.toolkit.ended());
 }
 

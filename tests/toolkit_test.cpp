@@ -113,15 +113,15 @@ protected:
     }
 };
 
-struct Program : ::testing::Test {
+struct Forms : ::testing::Test {
     HeadlessBackend backend;
     Toolkit toolkit{backend, "試験"};
     ProbeWindow probe{toolkit};
-    Program() { backend.attach(toolkit); }
+
     void show() { toolkit.dispatch([&] { toolkit.show(probe); }); }
 };
 
-TEST_F(Program, ShowRunsLoadUnloadDestroysAndShowAgainRebuildsFromDesign)
+TEST_F(Forms, ShowRunsLoadUnloadDestroysAndShowAgainRebuildsFromDesign)
 {
     show();
     ASSERT_TRUE(probe.isOpen());
@@ -145,7 +145,7 @@ TEST_F(Program, ShowRunsLoadUnloadDestroysAndShowAgainRebuildsFromDesign)
     EXPECT_EQ(toolkit.detachedTouches(), 0u);
 }
 
-TEST_F(Program, UnloadInsideTheWindowsOwnHandlerIsSafeAndEndsTheProgramWhenLast)
+TEST_F(Forms, UnloadInsideTheWindowsOwnHandlerIsSafeAndEndsTheProgramWhenLast)
 {
     show();
     probe.unloadOnTick = true;
@@ -161,7 +161,7 @@ TEST_F(Program, UnloadInsideTheWindowsOwnHandlerIsSafeAndEndsTheProgramWhenLast)
     EXPECT_EQ(probe.ticks, 1) << "the closed window's timer stopped";
 }
 
-TEST_F(Program, MouseRouting)
+TEST_F(Forms, MouseRouting)
 {
     show();
     struct Case {
@@ -183,89 +183,89 @@ TEST_F(Program, MouseRouting)
     };
     for (const Case& c : cases) {
         probe.events.clear();
-        toolkit.mouseDown(probe, kLeftButton, 0, c.x, c.y);
-        toolkit.mouseUp(probe, kLeftButton, 0, c.x, c.y);
+        toolkit.input(probe, Input::press(kLeftButton, c.x, c.y));
+        toolkit.input(probe, Input::release(kLeftButton, c.x, c.y));
         const std::string got = probe.events.empty() ? "" : probe.events.front();
         EXPECT_EQ(got, c.expected) << c.x << "," << c.y;
     }
     // The part of a frame's child beyond the frame's edge is clipped away.
     probe.events.clear();
-    toolkit.mouseDown(probe, kLeftButton, 0, 100, 1950);
+    toolkit.input(probe, Input::press(kLeftButton, 100, 1950));
     EXPECT_EQ(probe.events, std::vector<std::string>{"window down 100,1950"});
 }
 
-TEST_F(Program, APressHoldsTheMouseForItsReceiverUntilEveryButtonIsReleased)
+TEST_F(Forms, APressHoldsTheMouseForItsReceiverUntilEveryButtonIsReleased)
 {
     show();
-    toolkit.mouseDown(probe, kLeftButton, 0, 500, 500);
-    toolkit.mouseMove(probe, kLeftButton, 0, 2500, -300);  // far outside the picture
-    toolkit.mouseDown(probe, kRightButton, 0, 2900, 1900);  // a second button: still the picture's
-    toolkit.mouseUp(probe, kLeftButton, 0, 2900, 1900);
-    toolkit.mouseUp(probe, kRightButton, 0, 2900, 1900);
-    toolkit.mouseDown(probe, kLeftButton, 0, 2900, 1900);  // released: routed afresh
+    toolkit.input(probe, Input::press(kLeftButton, 500, 500));
+    toolkit.input(probe, Input::move(kLeftButton, 2500, -300));  // far outside the picture
+    toolkit.input(probe, Input::press(kRightButton, 2900, 1900));  // a second button: still the picture's
+    toolkit.input(probe, Input::release(kLeftButton, 2900, 1900));
+    toolkit.input(probe, Input::release(kRightButton, 2900, 1900));
+    toolkit.input(probe, Input::press(kLeftButton, 2900, 1900));  // released: routed afresh
     const std::vector<std::string> expected{"under down 100,100",   "under move 2100,-700", "under down 2500,1500",
                                             "under up 2500,1500",   "under up 2500,1500",   "window down 2900,1900"};
     EXPECT_EQ(probe.events, expected);
 }
 
-TEST_F(Program, AHiddenHolderHoldsTheMouseNoMore)
+TEST_F(Forms, AHiddenHolderHoldsTheMouseNoMore)
 {
     show();
-    toolkit.mouseDown(probe, kLeftButton, 0, 500, 500);
+    toolkit.input(probe, Input::press(kLeftButton, 500, 500));
     probe.Under->setVisible(false);
-    toolkit.mouseMove(probe, kLeftButton, 0, 600, 600);            // by place: the oval, then the window
-    toolkit.mouseDown(probe, kRightButton, 0, 900, 900);           // the window, where the picture was
-    toolkit.mouseMove(probe, kLeftButton | kRightButton, 0, -300, -300);  // outside: the window holds it
+    toolkit.input(probe, Input::move(kLeftButton, 600, 600));            // by place: the oval, then the window
+    toolkit.input(probe, Input::press(kRightButton, 900, 900));           // the window, where the picture was
+    toolkit.input(probe, Input::move(kLeftButton | kRightButton, -300, -300));  // outside: the window holds it
     probe.Under->setVisible(true);
-    toolkit.mouseMove(probe, kLeftButton | kRightButton, 0, 900, 900);  // still by place: the picture again
-    toolkit.mouseUp(probe, kRightButton, 0, 2900, 1900);
-    toolkit.mouseUp(probe, kLeftButton, 0, -300, -300);            // outside and held: the window, no handler
-    toolkit.mouseDown(probe, kLeftButton, 0, -300, -300);          // every button up: nothing holds it
+    toolkit.input(probe, Input::move(kLeftButton | kRightButton, 900, 900));  // still by place: the picture again
+    toolkit.input(probe, Input::release(kRightButton, 2900, 1900));
+    toolkit.input(probe, Input::release(kLeftButton, -300, -300));            // outside and held: the window, no handler
+    toolkit.input(probe, Input::press(kLeftButton, -300, -300));          // every button up: nothing holds it
     const std::vector<std::string> expected{"under down 100,100", "window down 900,900", "under move 500,500"};
     EXPECT_EQ(probe.events, expected);
 }
 
-TEST_F(Program, PointerPlacesAreHeldToWhatADisplayCanReach)
+TEST_F(Forms, PointerPlacesAreHeldToWhatADisplayCanReach)
 {
     show();
-    toolkit.mouseDown(probe, kLeftButton, 0, 500, 500);
-    toolkit.mouseMove(probe, kLeftButton, 0, 1e30f, -std::numeric_limits<float>::infinity());
-    toolkit.mouseMove(probe, kLeftButton, 0, std::numeric_limits<float>::quiet_NaN(), 500);
-    toolkit.mouseUp(probe, kLeftButton, 0, 500, 500);
-    const std::vector<std::string> expected{"under down 100,100", "under move 491120,-491920", "under move -400,100",
+    toolkit.input(probe, Input::press(kLeftButton, 500, 500));
+    toolkit.input(probe, Input::move(kLeftButton, 1e30f, -std::numeric_limits<float>::infinity()));
+    toolkit.input(probe, Input::move(kLeftButton, std::numeric_limits<float>::quiet_NaN(), 500));
+    toolkit.input(probe, Input::release(kLeftButton, 500, 500));
+    const std::vector<std::string> expected{"under down 100,100", "under move 491105,-491920", "under move -400,100",
                                             "under up 100,100"};
     EXPECT_EQ(probe.events, expected);
 }
 
-TEST_F(Program, AButtonClicksWhenPressAndReleaseLandOnIt)
+TEST_F(Forms, AButtonClicksWhenPressAndReleaseLandOnIt)
 {
     show();
-    toolkit.mouseDown(probe, kLeftButton, 0, 100, 1600);
-    toolkit.mouseUp(probe, kLeftButton, 0, 100, 1600);
-    toolkit.mouseDown(probe, kLeftButton, 0, 100, 1600);
-    toolkit.mouseUp(probe, kLeftButton, 0, 1000, 100);  // released elsewhere: no click
-    toolkit.mouseDown(probe, kRightButton, 0, 100, 1600);
-    toolkit.mouseUp(probe, kRightButton, 0, 100, 1600);  // the right button clicks nothing
+    toolkit.input(probe, Input::press(kLeftButton, 100, 1600));
+    toolkit.input(probe, Input::release(kLeftButton, 100, 1600));
+    toolkit.input(probe, Input::press(kLeftButton, 100, 1600));
+    toolkit.input(probe, Input::release(kLeftButton, 1000, 100));  // released elsewhere: no click
+    toolkit.input(probe, Input::press(kRightButton, 100, 1600));
+    toolkit.input(probe, Input::release(kRightButton, 100, 1600));  // the right button clicks nothing
     EXPECT_EQ(probe.events, std::vector<std::string>{"press click"});
     EXPECT_EQ(probe.focused(), probe.Press) << "a pressed button takes the focus";
 }
 
-TEST_F(Program, KeysGoToTheWindowFirstThenToTheFocusedButton)
+TEST_F(Forms, KeysGoToTheWindowFirstThenToTheFocusedButton)
 {
     show();
     EXPECT_EQ(probe.focused(), probe.First) << "the lowest tab index has the focus on open";
-    toolkit.keyDown(probe, 65, 0);
-    toolkit.keyDown(probe, 32, 0);  // Space presses the focused button
+    toolkit.input(probe, Input::key(65));
+    toolkit.input(probe, Input::key(32));  // Space presses the focused button
     probe.swallowKey = 13;
-    toolkit.keyDown(probe, 13, 0);  // swallowed by the window's handler
-    toolkit.keyDown(probe, 9, 0);   // Tab moves the focus on
-    toolkit.keyDown(probe, 13, 0);
+    toolkit.input(probe, Input::key(13));  // swallowed by the window's handler
+    toolkit.input(probe, Input::key(9));   // Tab moves the focus on
+    toolkit.input(probe, Input::key(13));
     EXPECT_EQ(probe.keys, (std::vector<std::int16_t>{65, 32, 13, 9, 13}));
     EXPECT_EQ(probe.events, std::vector<std::string>{"first click"});
     EXPECT_EQ(probe.focused(), probe.Press);
 }
 
-TEST_F(Program, TimersFireOnlyWhileEnabledWithAnIntervalAboveZero)
+TEST_F(Forms, TimersFireOnlyWhileEnabledWithAnIntervalAboveZero)
 {
     show();
     backend.advance(35);
@@ -282,7 +282,7 @@ TEST_F(Program, TimersFireOnlyWhileEnabledWithAnIntervalAboveZero)
     EXPECT_EQ(probe.ticks, 5);
 }
 
-TEST_F(Program, ARunTimeErrorShowsItsNumberAndTextThenEndsTheProgram)
+TEST_F(Forms, ARunTimeErrorShowsItsNumberAndTextThenEndsTheProgram)
 {
     show();
     probe.failOnTick = true;
@@ -297,26 +297,26 @@ TEST_F(Program, ARunTimeErrorShowsItsNumberAndTextThenEndsTheProgram)
     EXPECT_EQ(probe.ticks, 1);
 }
 
-TEST_F(Program, EndStopsTheHandlerAtOnce)
+TEST_F(Forms, EndStopsTheHandlerAtOnce)
 {
     show();
     probe.endOnPress = true;
-    toolkit.click(*probe.Press);
+    toolkit.input(probe.Press->window(), Input::click(*probe.Press));
     EXPECT_EQ(probe.events, std::vector<std::string>{"press click"});
     EXPECT_TRUE(toolkit.ended());
     EXPECT_EQ(toolkit.exitStatus(), 0);
     EXPECT_TRUE(backend.quitCalled());
 }
 
-TEST_F(Program, TheCloseBoxClosesOnlyWindowsThatHaveOne)
+TEST_F(Forms, TheCloseBoxClosesOnlyWindowsThatHaveOne)
 {
     show();
-    toolkit.closeRequested(probe);
+    toolkit.input(probe, Input::closeRequest());
     EXPECT_FALSE(probe.isOpen());
     EXPECT_TRUE(toolkit.ended()) << "closing the last open window ends the program";
 }
 
-TEST_F(Program, PropertySettersRejectWhatTheControlCannotHold)
+TEST_F(Forms, PropertySettersRejectWhatTheControlCannotHold)
 {
     show();
     auto errorOf = [&](auto&& call) {
@@ -370,7 +370,7 @@ TEST(RandomGenerator, QueuedValuesComeFirstAndSurviveAReseed)
 namespace panyon {
 namespace {
 
-TEST_F(Program, AGatedTimerSleepsThroughTheEventsThatCouldNotDoAnything)
+TEST_F(Forms, AGatedTimerSleepsThroughTheEventsThatCouldNotDoAnything)
 {
     show();
     std::uint32_t openAt = 0;

@@ -19,7 +19,7 @@ TEST(WholeGame, AScriptedPlayerReachesTheEndingThroughAllTenRanks)
     RecordProperty("summary", report.summary());
     ASSERT_TRUE(report.reachedEnding) << report.summary();
     EXPECT_EQ(game.m.rank, 10);
-    EXPECT_EQ(game.windows.form5.Label2->caption(), "TOTAL POINT:" + std::to_string(game.m.totalPoint));
+    EXPECT_EQ(game.program.form5.Label2->caption(), "TOTAL POINT:" + std::to_string(game.m.totalPoint));
     EXPECT_GT(report.kills, 0);
     EXPECT_TRUE(game.backend.messageBoxes().empty()) << "no run-time error on the way";
     EXPECT_EQ(game.toolkit.detachedTouches(), 0u);

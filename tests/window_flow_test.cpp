@@ -10,8 +10,8 @@ using testing::BattleFixture;
 using testing::HeadlessGame;
 
 struct WindowFlow : BattleFixture {
-    Form5& ending = game.windows.form5;
-    Form6& help = game.windows.form6;
+    Form5& ending = game.program.form5;
+    Form6& help = game.program.form6;
     void showEnding(std::int32_t points)
     {
         m.totalPoint = points;
@@ -33,10 +33,10 @@ TEST_F(WindowFlow, TheEndingShowsTheCreditsAndTheScore)
         fresh.startBattle();
         fresh.m.totalPoint = c.points;
         fresh.toolkit.dispatch([&] {
-            fresh.toolkit.unload(fresh.windows.form1);
-            fresh.toolkit.show(fresh.windows.form5);
+            fresh.toolkit.unload(fresh.program.form1);
+            fresh.toolkit.show(fresh.program.form5);
         });
-        EXPECT_EQ(fresh.windows.form5.Label2->caption(), c.line);
+        EXPECT_EQ(fresh.program.form5.Label2->caption(), c.line);
     }
     showEnding(3000);
     EXPECT_EQ(ending.caption(), "えんでぃんぐ");
@@ -95,7 +95,7 @@ TEST_F(WindowFlow, TheHelpWindowClosesByItsButtonOrItsCloseBox)
     EXPECT_FALSE(help.isOpen());
     EXPECT_TRUE(b.isOpen());
     game.click(b.Command2);
-    game.toolkit.closeRequested(help);
+    game.toolkit.input(help, Input::closeRequest());
     EXPECT_FALSE(help.isOpen());
     EXPECT_TRUE(b.running());
     EXPECT_FALSE(game.toolkit.ended());
@@ -106,32 +106,32 @@ TEST_F(WindowFlow, HelpLivesOnItsOwnBesideTheBattle)
     game.click(b.Command2);
     // A crash leaves it open beside the game-over window.
     crashShip();
-    EXPECT_TRUE(game.windows.form2.isOpen());
+    EXPECT_TRUE(game.program.form2.isOpen());
     EXPECT_TRUE(help.isOpen());
-    game.click(game.windows.form2.Command2);
+    game.click(game.program.form2.Command2);
     // Closing the battle by its close box leaves help open; closing help then ends the program.
-    game.toolkit.closeRequested(b);
+    game.toolkit.input(b, Input::closeRequest());
     EXPECT_FALSE(b.isOpen());
     EXPECT_FALSE(game.toolkit.ended());
     EXPECT_EQ(game.toolkit.openWindows(), std::vector<Window*>{&help});
-    game.toolkit.closeRequested(help);
+    game.toolkit.input(help, Input::closeRequest());
     EXPECT_TRUE(game.toolkit.ended());
     EXPECT_EQ(game.toolkit.exitStatus(), 0);
 }
 
 TEST_F(WindowFlow, ClosingTheBattleWithNoOtherWindowEndsTheProgram)
 {
-    game.toolkit.closeRequested(b);
+    game.toolkit.input(b, Input::closeRequest());
     EXPECT_TRUE(game.toolkit.ended());
 }
 
 TEST_F(WindowFlow, WindowsWithoutACloseBoxIgnoreCloseRequests)
 {
     crashShip();
-    game.toolkit.closeRequested(game.windows.form2);
-    EXPECT_TRUE(game.windows.form2.isOpen());
+    game.toolkit.input(game.program.form2, Input::closeRequest());
+    EXPECT_TRUE(game.program.form2.isOpen());
     showEnding(0);
-    game.toolkit.closeRequested(ending);
+    game.toolkit.input(ending, Input::closeRequest());
     EXPECT_TRUE(ending.isOpen());
 }
 
@@ -141,7 +141,7 @@ TEST_F(WindowFlow, AHandlerThatClosesItsWindowTouchesNothingOfItAfterwards)
     game.click(b.Command2);
     crashShip();
     step(20);
-    game.click(game.windows.form2.Command2);
+    game.click(game.program.form2.Command2);
     clearField();
     step();
     b.enemiesLeft = 0;
@@ -150,7 +150,7 @@ TEST_F(WindowFlow, AHandlerThatClosesItsWindowTouchesNothingOfItAfterwards)
     b.bossHp = 1;
     b.tama(0)->move(b.TEKI(8)->left() + 75 + 632.5, b.TEKI(8)->top() + 75 + 605);
     step();
-    ASSERT_TRUE(game.windows.form4.isOpen());
+    ASSERT_TRUE(game.program.form4.isOpen());
     step(51);
     EXPECT_TRUE(b.isOpen());
     EXPECT_EQ(game.toolkit.detachedTouches(), 0u);

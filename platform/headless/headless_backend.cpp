@@ -25,6 +25,7 @@ void HeadlessBackend::quit(int status)
     quitCalled_ = true;
     quitStatus_ = status;
     timers_.clear();
+    if (onQuit) onQuit(status);
 }
 
 void HeadlessBackend::timerChanged(Timer& timer)
@@ -62,27 +63,40 @@ HeadlessBackend::Scheduled* HeadlessBackend::nextDue()
     return next;
 }
 
+std::optional<std::uint64_t> HeadlessBackend::nextTimerDue()
+{
+    if (toolkit() == nullptr || quitCalled_) return std::nullopt;
+    const Scheduled* next = nextDue();
+    if (next == nullptr) return std::nullopt;
+    return next->due;
+}
+
+bool HeadlessBackend::fireNextTimer(std::uint64_t limit)
+{
+    if (toolkit() == nullptr || quitCalled_) return false;
+    Scheduled* next = nextDue();
+    if (next == nullptr || next->due > limit) return false;
+    now_ = next->due;
+    Timer* timer = next->timer;
+    next->due = now_ + static_cast<std::uint64_t>(timer->interval());
+    toolkit()->timerFired(*timer);
+    rearm(*timer);
+    return true;
+}
+
 void HeadlessBackend::advance(std::uint64_t ms)
 {
     const std::uint64_t target = now_ + ms;
-    while (toolkit_ != nullptr && !quitCalled_) {
-        Scheduled* next = nextDue();
-        if (next == nullptr || next->due > target) break;
-        now_ = next->due;
-        Timer* timer = next->timer;
-        next->due = now_ + static_cast<std::uint64_t>(timer->interval());
-        toolkit_->timerFired(*timer);
-        rearm(*timer);
+    while (fireNextTimer(target)) {
     }
     now_ = target;
 }
 
 bool HeadlessBackend::advanceToNextTimer()
 {
-    if (toolkit_ == nullptr || quitCalled_) return false;
-    Scheduled* next = nextDue();
-    if (next == nullptr) return false;
-    advance(next->due - now_);
+    const std::optional<std::uint64_t> due = nextTimerDue();
+    if (!due) return false;
+    advance(*due - now_);
     return true;
 }
 

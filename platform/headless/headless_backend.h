@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,20 @@ public:
         std::string title;
     };
 
-    // The toolkit whose timers advance() delivers.
-    void attach(Toolkit& toolkit) { toolkit_ = &toolkit; }
-
     void setClock(std::uint32_t ms) { now_ = ms; }
     std::uint32_t clock() const { return static_cast<std::uint32_t>(now_); }
+    // The clock as a 64-bit count from its start value: it does not wrap.
+    std::uint64_t now64() const { return now_; }
     // Moves the clock on by ms milliseconds, firing due timers in time order.
     void advance(std::uint64_t ms);
-    // Moves the clock on to the next timer event and delivers it; false when no timer runs.
+    // Moves the clock on to the next timer event and delivers it, with any other event due
+    // in the same millisecond; false when no timer runs.
     bool advanceToNextTimer();
+    // When the next timer event is due, on the 64-bit clock; empty when no timer runs.
+    std::optional<std::uint64_t> nextTimerDue();
+    // Moves the clock on to the next timer event, if it is due by `limit` on the 64-bit
+    // clock, and delivers that one event; false when none is due by then.
+    bool fireNextTimer(std::uint64_t limit);
 
     int beeps() const { return beeps_; }
     const std::vector<MessageBox>& messageBoxes() const { return messageBoxes_; }
@@ -39,6 +45,8 @@ public:
     // Called when a message box is shown, before it is dismissed.
     std::function<void(const MessageBox&)> onMessageBox;
     std::function<void()> onBeep;
+    // Called when the program ends, with its exit status.
+    std::function<void(int status)> onQuit;
 
     // Backend
     std::uint32_t clockMs() override { return clock(); }
@@ -64,7 +72,6 @@ private:
     Scheduled* nextDue();
     void rearm(Timer& timer);
 
-    Toolkit* toolkit_ = nullptr;
     std::uint64_t now_ = 0;  // the clock as a 64-bit count; clockMs() gives its low 32 bits
     std::vector<Scheduled> timers_;
     std::uint64_t nextOrder_ = 0;

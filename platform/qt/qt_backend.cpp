@@ -22,10 +22,10 @@ QtBackend::QtBackend()
 {
     qApp->installEventFilter(this);
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (toolkit_ == nullptr || now == nullptr) return;
+        if (now == nullptr) return;
         auto* top = dynamic_cast<WindowWidget*>(now->window());
         if (top == nullptr) return;
-        if (Control* control = top->controlFor(now)) toolkit_->focusChanged(top->window(), control);
+        if (Control* control = top->controlFor(now)) deliver(top->window(), Input::focus(control));
     });
 }
 
@@ -35,7 +35,10 @@ QtBackend::~QtBackend()
     for (auto& [window, widget] : widgets_) delete widget;
 }
 
-void QtBackend::attach(Toolkit& toolkit) { toolkit_ = &toolkit; }
+void QtBackend::deliver(Window& window, const Input& input)
+{
+    if (Toolkit* model = toolkit()) model->input(window, input);
+}
 
 WindowWidget* QtBackend::widgetFor(const Window& window) const
 {
@@ -118,8 +121,8 @@ void QtBackend::timerChanged(Timer& timer)
         qtimer->setSingleShot(true);
         Timer* model = &timer;
         QObject::connect(qtimer, &QTimer::timeout, this, [this, model, qtimer] {
-            if (toolkit_ == nullptr) return;
-            toolkit_->timerFired(*model);
+            if (toolkit() == nullptr) return;
+            toolkit()->timerFired(*model);
             // Armed again for the next event that can do anything, unless the event closed
             // the timer's window (then the timer is no longer in the map).
             auto again = timers_.find(model);
@@ -153,7 +156,7 @@ TextSize QtBackend::measureText(const Font& font, std::string_view text)
 
 bool QtBackend::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || toolkit_ == nullptr) return false;
+    if (event->type() != QEvent::KeyPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr) return false;
     auto* top = dynamic_cast<WindowWidget*>(widget->window());
@@ -164,7 +167,7 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event)
     }
     auto* key = static_cast<QKeyEvent*>(event);
     const std::int16_t code = virtualKeyCode(key->key());
-    if (code != 0) toolkit_->keyDown(top->window(), code, shiftState(key->modifiers()));
+    if (code != 0) deliver(top->window(), Input::key(code, shiftState(key->modifiers())));
     return true;
 }
 

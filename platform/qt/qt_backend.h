@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/input.h"
 #include "platform/qt/picture_cache.h"
 #include "platform/qt/system_bell.h"
 
@@ -25,8 +26,8 @@ public:
     QtBackend();
     ~QtBackend() override;
 
-    void attach(Toolkit& toolkit);
-    Toolkit& toolkit() const { return *toolkit_; }
+    // Hands a translated input to the model.
+    void deliver(Window& window, const Input& input);
     PictureCache& pictures() { return pictures_; }
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
@@ -49,7 +50,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Toolkit* toolkit_ = nullptr;
     PictureCache pictures_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;

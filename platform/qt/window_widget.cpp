@@ -26,8 +26,6 @@ namespace panyon::qt {
 
 namespace {
 
-enum MouseKind { kDown, kMove, kUp };
-
 std::int16_t buttonCode(Qt::MouseButton button)
 {
     switch (button) {
@@ -47,10 +45,11 @@ std::int16_t buttonsHeld(Qt::MouseButtons buttons)
     return held;
 }
 
-// Pointer places far outside the screen are held to the range an X server reports.
+// The model holds places to what a display can reach; a place beyond the float range
+// would not even get there, so it is held here first.
 float pixelsToTwips(qreal pixels)
 {
-    const qreal held = std::clamp<qreal>(pixels, -32768.0, 32767.0);
+    const qreal held = std::clamp<qreal>(pixels, kPointerReachMinPixels, kPointerReachMaxPixels);
     return static_cast<float>(held * kTwipsPerPixel);
 }
 
@@ -121,28 +120,23 @@ ModelCanvas::ModelCanvas(QtBackend& backend, Window& window, QWidget* parent)
     setAttribute(Qt::WA_NoMousePropagation);
 }
 
-void ModelCanvas::forward(QMouseEvent* event, int kind)
+void ModelCanvas::forward(QMouseEvent* event, InputKind kind)
 {
     event->accept();
     if (closed_) return;
-    QWidget* top = window();
-    const QPointF at = mapTo(top, event->position());
+    const QPointF at = mapTo(window(), event->position());
     const float x = pixelsToTwips(at.x());
     const float y = pixelsToTwips(at.y());
     const std::int16_t shift = shiftState(event->modifiers());
-    Toolkit& toolkit = backend_.toolkit();
-    switch (kind) {
-    case kDown: toolkit.mouseDown(window_, buttonCode(event->button()), shift, x, y); break;
-    case kMove: toolkit.mouseMove(window_, buttonsHeld(event->buttons()), shift, x, y); break;
-    case kUp: toolkit.mouseUp(window_, buttonCode(event->button()), shift, x, y); break;
-    }
+    const std::int16_t button = kind == InputKind::MouseMove ? buttonsHeld(event->buttons()) : buttonCode(event->button());
+    backend_.deliver(window_, {.kind = kind, .button = button, .shift = shift, .x = x, .y = y});
 }
 
-void ModelCanvas::mousePressEvent(QMouseEvent* event) { forward(event, kDown); }
+void ModelCanvas::mousePressEvent(QMouseEvent* event) { forward(event, InputKind::MouseDown); }
 // A quick second press is a press like any other: every click can fire.
-void ModelCanvas::mouseDoubleClickEvent(QMouseEvent* event) { forward(event, kDown); }
-void ModelCanvas::mouseMoveEvent(QMouseEvent* event) { forward(event, kMove); }
-void ModelCanvas::mouseReleaseEvent(QMouseEvent* event) { forward(event, kUp); }
+void ModelCanvas::mouseDoubleClickEvent(QMouseEvent* event) { forward(event, InputKind::MouseDown); }
+void ModelCanvas::mouseMoveEvent(QMouseEvent* event) { forward(event, InputKind::MouseMove); }
+void ModelCanvas::mouseReleaseEvent(QMouseEvent* event) { forward(event, InputKind::MouseUp); }
 
 // --- FrameWidget ---------------------------------------------------------------------------
 
@@ -249,7 +243,7 @@ QWidget* WindowWidget::createChild(Control& control, QWidget* parent)
         push->setFocusPolicy(Qt::StrongFocus);
         push->setAutoDefault(false);
         QObject::connect(push, &QPushButton::clicked, push, [this, &button] {
-            if (!closed_) backend_.toolkit().click(button);
+            if (!closed_) backend_.deliver(window_, Input::click(button));
         });
         widget = push;
         break;
@@ -362,7 +356,7 @@ void WindowWidget::closeEvent(QCloseEvent* event)
     // The model decides: only a window with a close box closes, and the backend then
     // takes the widget down.
     event->ignore();
-    if (!closed_) backend_.toolkit().closeRequested(window_);
+    if (!closed_) backend_.deliver(window_, Input::closeRequest());
 }
 
 }  // namespace panyon::qt

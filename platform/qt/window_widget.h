@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/qt/control_painter.h"
+#include "platform/input.h"
 #include "platform/window.h"
 
 namespace panyon::qt {
@@ -30,7 +31,7 @@ protected:
     bool closed_ = false;
 
 private:
-    void forward(QMouseEvent* event, int kind);
+    void forward(QMouseEvent* event, InputKind kind);
 };
 
 // The status panel and its children: paints its background, caption and labels.

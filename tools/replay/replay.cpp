@@ -13,8 +13,6 @@ namespace panyon::replay {
 
 namespace {
 
-constexpr const char* kProgramTitle = "ぱにょんげえむ";
-
 // The places and sizes of a control, as the rules read them.
 void writePlace(JsonWriter& json, const Control& control)
 {
@@ -74,68 +72,27 @@ std::vector<ScriptLine> readScript(std::istream& in)
     return script;
 }
 
-// --- Probing the timers ------------------------------------------------------------------------
-
-// Stands in for a timer's handler: runs it, and prints the state when the event passed the
-// tick gate. A gated step always stores a new clock reading in lastTick (the reading is
-// more than 50 ms past the old one), so a change of lastTick marks a step that ran.
-struct Replay::TimerProbe {
-    Replay* replay;
-    std::string window;
-    std::string timer;
-    std::function<void()> handler;
-
-    void operator()() const
-    {
-        const std::int32_t before = replay->windows_.module1.lastTick;
-        replay->runningTimer_ = window + " " + timer;
-        handler();
-        replay->runningTimer_.clear();
-        // The step may have closed its window; the timer itself lives until the event ends.
-        if (replay->windows_.module1.lastTick != before) replay->printStep(window, timer);
-        // The step may have shown a window whose timers are still bare.
-        replay->probeTimers();
-    }
-};
-
-void Replay::probeTimers()
-{
-    for (Window* window : toolkit_.openWindows()) {
-        for (const auto& control : window->controls()) {
-            auto* timer = dynamic_cast<Timer*>(control.get());
-            if (timer == nullptr || !timer->TimerEvent || timer->TimerEvent.target<TimerProbe>() != nullptr) continue;
-            const auto index = static_cast<std::size_t>(timer->index());
-            std::string name = timer->index() < 0 ? timer->name() : elementName(timer->name(), index);
-            timer->TimerEvent = TimerProbe{this, formName(*window), std::move(name), std::move(timer->TimerEvent)};
-        }
-    }
-}
-
 // --- The program -----------------------------------------------------------------------------------
 
-void Replay::Backend::quit(int status)
+Replay::Replay(std::ostream& out) : out_(out), executor_(kStartClock), program_(executor_.program)
 {
-    HeadlessBackend::quit(status);
-    replay_.endLine_ = replay_.line_;
-    JsonWriter json;
-    replay_.beginLine(json, "end");
-    json.key("status").integer(status);
-    json.endObject();
-    replay_.print(json.text());
-}
-
-Replay::Replay(std::ostream& out) : out_(out), backend_(*this), toolkit_(backend_, kProgramTitle), windows_(toolkit_)
-{
-    backend_.attach(toolkit_);
-    backend_.setClock(kStartClock);
-    toolkit_.random().setStrict(true);
-    backend_.onBeep = [this] {
+    HeadlessBackend& backend = executor_.backend;
+    program_.toolkit.random().setStrict(true);
+    backend.onQuit = [this](int status) {
+        endLine_ = line_;
+        JsonWriter json;
+        beginLine(json, "end");
+        json.key("status").integer(status);
+        json.endObject();
+        print(json.text());
+    };
+    backend.onBeep = [this] {
         JsonWriter json;
         beginLine(json, "beep");
         json.endObject();
         print(json.text());
     };
-    backend_.onMessageBox = [this](const HeadlessBackend::MessageBox& box) {
+    backend.onMessageBox = [this](const HeadlessBackend::MessageBox& box) {
         JsonWriter json;
         beginLine(json, "msgbox");
         json.key("title").string(box.title);
@@ -143,34 +100,17 @@ Replay::Replay(std::ostream& out) : out_(out), backend_(*this), toolkit_(backend
         json.endObject();
         print(json.text());
     };
-}
-
-Window& Replay::form(int number)
-{
-    Window* const forms[] = {&windows_.form1, &windows_.form2, &windows_.form3,
-                             &windows_.form4, &windows_.form5, &windows_.form6};
-    return *forms[number - 1];
-}
-
-const char* Replay::formName(const Window& window) const
-{
-    const Window* const forms[] = {&windows_.form1, &windows_.form2, &windows_.form3,
-                                   &windows_.form4, &windows_.form5, &windows_.form6};
-    static const char* const names[] = {"Form1", "Form2", "Form3", "Form4", "Form5", "Form6"};
-    for (int i = 0; i < 6; ++i) {
-        if (forms[i] == &window) return names[i];
-    }
-    return "?";
+    executor_.onGatedStep = [this](const executor::GatedStep& step) { printStep(step); };
 }
 
 Window& Replay::openForm(int number)
 {
-    Window& window = form(number);
-    if (toolkit_.ended()) {
+    Window& window = program_.window(number);
+    if (program_.toolkit.ended()) {
         throw ScriptError("the program has ended (at line " + std::to_string(endLine_) + "), so " +
-                          formName(window) + " is not open");
+                          program_.nameOf(window) + " is not open");
     }
-    if (!window.isOpen()) throw ScriptError(std::string(formName(window)) + " is not open");
+    if (!window.isOpen()) throw ScriptError(std::string(program_.nameOf(window)) + " is not open");
     return window;
 }
 
@@ -181,8 +121,8 @@ void Replay::checkControls(const std::vector<ScriptLine>& script)
     for (const ScriptLine& line : script) {
         const auto* click = std::get_if<ClickCommand>(&line.command);
         if (click == nullptr) continue;
-        const Window& window = form(click->form);
-        const std::string where = " on " + std::string(formName(window));
+        const Window& window = program_.window(click->form);
+        const std::string where = " on " + std::string(program_.nameOf(window));
         bool named = false, array = false;
         const ControlDesign* found = nullptr;
         for (const ControlDesign& design : window.controlDesigns()) {
@@ -216,24 +156,22 @@ int Replay::run(const std::vector<ScriptLine>& script, std::ostream& err)
         err << "panyon-replay: " << error.what() << '\n';
         return kExitBadScript;
     }
-    windows_.start();
-    probeTimers();
+    executor_.start();
     for (const ScriptLine& line : script) {
         line_ = line.number;
-        runningTimer_.clear();
         try {
             execute(line.command);
-            probeTimers();
         } catch (const ScriptError& error) {
             out_.flush();
             err << "panyon-replay: line " << line.number << ": " << error.what() << '\n';
             return kExitBadScript;
         } catch (const RandomQueueEmpty&) {
             out_.flush();
+            const std::string& timer = executor_.runningTimer();
             err << "panyon-replay: line " << line.number << ": out of random values: "
-                << (runningTimer_.empty() ? std::string("a handler") : "the " + runningTimer_ + " step")
-                << " at clock " << backend_.clock() << " made draw " << toolkit_.random().draws()
-                << ", but the script's rand lines give only " << toolkit_.random().draws() - 1 << " values\n";
+                << (timer.empty() ? std::string("a handler") : "the " + timer + " step") << " at clock "
+                << executor_.backend.clock() << " made draw " << program_.toolkit.random().draws()
+                << ", but the script's rand lines give only " << program_.toolkit.random().draws() - 1 << " values\n";
             return kExitOutOfRandom;
         }
     }
@@ -241,27 +179,31 @@ int Replay::run(const std::vector<ScriptLine>& script, std::ostream& err)
     return kExitDone;
 }
 
+// Each command becomes an action of the executor; the windows a line names must be open.
 void Replay::execute(const Command& command)
 {
+    using executor::Deliver;
     if (const auto* rand = std::get_if<RandCommand>(&command)) {
-        toolkit_.random().queue(rand->values);
+        executor_.run(executor::QueueRandom{rand->values});
     } else if (const auto* wait = std::get_if<WaitCommand>(&command)) {
-        backend_.advance(wait->ms);
+        executor_.run(executor::AdvanceClock{wait->ms});
     } else if (const auto* mouse = std::get_if<MouseCommand>(&command)) {
         Window& window = openForm(mouse->form);
         switch (mouse->kind) {
-        case MouseKind::Move: toolkit_.mouseMove(window, mouse->buttons, 0, mouse->x, mouse->y); break;
-        case MouseKind::Down: toolkit_.mouseDown(window, mouse->buttons, 0, mouse->x, mouse->y); break;
-        case MouseKind::Up: toolkit_.mouseUp(window, mouse->buttons, 0, mouse->x, mouse->y); break;
+        case MouseKind::Move: executor_.run(Deliver{&window, Input::move(mouse->buttons, mouse->x, mouse->y)}); break;
+        case MouseKind::Down: executor_.run(Deliver{&window, Input::press(mouse->buttons, mouse->x, mouse->y)}); break;
+        case MouseKind::Up: executor_.run(Deliver{&window, Input::release(mouse->buttons, mouse->x, mouse->y)}); break;
         }
     } else if (const auto* key = std::get_if<KeyCommand>(&command)) {
-        toolkit_.keyDown(openForm(key->form), key->code, 0);
+        executor_.run(Deliver{&openForm(key->form), Input::key(key->code)});
     } else if (const auto* click = std::get_if<ClickCommand>(&command)) {
         Window& window = openForm(click->form);
         // checkControls has made sure the design names a button here.
         auto* button = dynamic_cast<CommandButton*>(window.find(click->control.name, click->control.index));
-        if (button == nullptr) throw ScriptError("no button " + click->control.text() + " on " + formName(window));
-        toolkit_.click(*button);
+        if (button == nullptr) {
+            throw ScriptError("no button " + click->control.text() + " on " + program_.nameOf(window));
+        }
+        executor_.run(Deliver{&window, Input::click(*button)});
     }
 }
 
@@ -277,20 +219,20 @@ void Replay::beginLine(JsonWriter& json, const char* event) const
     json.beginObject();
     json.key("event").string(event);
     json.key("line").integer(line_);
-    json.key("clock").integer(backend_.clock());
+    json.key("clock").integer(executor_.backend.clock());
 }
 
-void Replay::printStep(const std::string& window, const std::string& timer)
+void Replay::printStep(const executor::GatedStep& step)
 {
-    const Module1& m = windows_.module1;
-    const Form1& b = windows_.form1;
+    const Module1& m = program_.module1;
+    const Form1& b = program_.form1;
     JsonWriter json;
     beginLine(json, "step");
-    json.key("window").string(window);
-    json.key("timer").string(timer);
+    json.key("window").string(step.window);
+    json.key("timer").string(step.timer);
 
     json.key("open").beginArray();
-    for (const Window* open : toolkit_.openWindows()) json.string(formName(*open));
+    for (const Window* open : program_.toolkit.openWindows()) json.string(program_.nameOf(*open));
     json.endArray();
 
     json.key("module1").beginObject();
@@ -336,7 +278,7 @@ void Replay::printStep(const std::string& window, const std::string& timer)
 
 void Replay::writeBattle(JsonWriter& json) const
 {
-    const Form1& b = windows_.form1;
+    const Form1& b = program_.form1;
     json.beginObject();
     json.key("Caption").string(b.caption());
 

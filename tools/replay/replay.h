@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_backend.h"
-#include "platform/toolkit.h"
-#include "screens/window_set.h"
+#include "tools/executor/executor.h"
 #include "tools/replay/json.h"
 #include "tools/replay/script.h"
 
@@ -42,36 +40,19 @@ public:
     int run(const std::vector<ScriptLine>& script, std::ostream& err);
 
 private:
-    // The backend, told when the program ends so the end is printed as it happens.
-    class Backend : public HeadlessBackend {
-    public:
-        explicit Backend(Replay& replay) : replay_(replay) {}
-        void quit(int status) override;
-
-    private:
-        Replay& replay_;
-    };
-    struct TimerProbe;
-
     void execute(const Command& command);
     void checkControls(const std::vector<ScriptLine>& script);
-    Window& form(int number);
     Window& openForm(int number);
-    const char* formName(const Window& window) const;
-    // Puts a probe around the handler of every timer not yet probed in the open windows.
-    void probeTimers();
-    void printStep(const std::string& window, const std::string& timer);
+    void printStep(const executor::GatedStep& step);
     void beginLine(JsonWriter& json, const char* event) const;
     void writeBattle(JsonWriter& json) const;
     void print(const std::string& line);
 
     std::ostream& out_;
-    Backend backend_;
-    Toolkit toolkit_;
-    WindowSet windows_;
-    int line_ = 0;                // the script line being run; 0 while the program starts
-    int endLine_ = 0;             // the line at which the program ended, or 0
-    std::string runningTimer_;    // the timer whose event is being handled, if any
+    executor::Executor executor_;
+    Program& program_;
+    std::int64_t line_ = 0;     // the script line being run; 0 while the program starts
+    std::int64_t endLine_ = 0;  // the line at which the program ended, or 0
 };
 
 }  // namespace panyon::replay
