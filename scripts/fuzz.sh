@@ -3,8 +3,9 @@
 #
 #   bash scripts/fuzz.sh [SECONDS]        (default 120)
 #
-# Builds a separate tree with clang (the headless model, the rules and the windows,
-# instrumented for libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer; no Qt),
+# Builds a separate tree of the project without Qt, with clang (the headless model, the
+# rules and the windows, instrumented for libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer),
 # fuzzes from the seeds in fuzz/seeds and the kept streams in fuzz/corpus, then:
 #   - minimises every new crashing input and copies it into fuzz/corpus, where ctest
 #     replays it (so the replay fails until the game is mended);
@@ -21,8 +22,10 @@ build=${PANYON_FUZZ_BUILD:-$root/build-fuzz}
 jobs=${PANYON_FUZZ_JOBS:-2}
 cxx=${PANYON_FUZZ_CXX:-$(command -v clang++-14 || command -v clang++)}
 
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPANYON_QT=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DPANYON_FUZZ_ENGINE=ON -DBUILD_TESTING=OFF \
+  -DPANYON_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" --target panyon-fuzz panyon-fuzz-replay
 
 work=$build/corpus          # what the fuzzer finds worth keeping; grows from run to run
 artifacts=$build/artifacts  # this run's crashing inputs
@@ -35,7 +38,7 @@ mkdir -p "$work" "$artifacts" "$minimised" "$root/fuzz/corpus"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export PANYON_FUZZ_TOTALS=$totals
 fuzzer=(
-  "$build/panyon-fuzz"
+  "$build/fuzz/panyon-fuzz"
   -max_total_time="$seconds" -max_len=8192 -timeout=60 -rss_limit_mb=2048
   -print_final_stats=1 -artifact_prefix="$artifacts/"
   -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1
@@ -58,7 +61,7 @@ for input in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$a
   small=$minimised/$(basename "$input")
   cp "$input" "$small"
   if [ "$kind" = crash ] || [ "$kind" = leak ]; then
-    PANYON_FUZZ_TOTALS= timeout 300 "$build/panyon-fuzz" -minimize_crash=1 -max_total_time=60 -timeout=60 \
+    PANYON_FUZZ_TOTALS= timeout 300 "$build/fuzz/panyon-fuzz" -minimize_crash=1 -max_total_time=60 -timeout=60 \
       -exact_artifact_path="$small" "$input" >"$small.log" 2>&1 || true
     [ -s "$small" ] || cp "$input" "$small"
   fi
@@ -68,7 +71,7 @@ for input in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$a
     findings=$((findings + 1))
     echo "finding: $kept ($(stat -c %s "$kept") bytes)"
     if [ "$kind" = crash ] || [ "$kind" = leak ]; then
-      replay=$( ("$build/panyon-fuzz-replay" "$kept") 2>&1 || true)
+      replay=$( ("$build/fuzz/panyon-fuzz-replay" "$kept") 2>&1 || true)
       grep -m 3 -E 'check failed|ERROR|runtime error|SUMMARY' <<<"$replay" | sed 's/^/  /' || true
     fi
   fi
@@ -81,6 +84,6 @@ if [ -s "$totals" ]; then
        END { printf "battle steps run: %d in %d inputs (most in one %d), highest rank %d; inputs reaching the boss phase %d, game over %d, stage clear %d, ending %d, a clock wrap in battle %d\n", s, n, m, r, b, g, c, e, w }' "$totals"
 fi
 echo "grown corpus: $(find "$work" -type f | wc -l) streams"
-"$build/panyon-fuzz-replay" --quiet "$work" | tail -n 1
+"$build/fuzz/panyon-fuzz-replay" --quiet "$work" | tail -n 1
 echo "new findings: $findings"
 [ "$findings" -eq 0 ]

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game and runs every test: first the ordinary build, then the same suite built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then a bounded fuzzing run of the
-# headless game (PANYON_FUZZ_SECONDS, default 120).
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then everything that needs no Qt
+# configured with Qt out of reach, then a bounded fuzzing run of the headless game
+# (PANYON_FUZZ_SECONDS, default 120).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,5 +18,15 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/tests/leak_suppressions.txt \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# Without Qt: Qt may not even be looked for, and no build rule may name it.
+cmake -S . -B build-noqt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANYON_QT=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DPANYON_BENCHMARKS=OFF
+if grep -qiE 'qt6|libqt' build-noqt/build.ninja; then
+  echo "the build without Qt names Qt" >&2
+  exit 1
+fi
+cmake --build build-noqt -j "$jobs"
+ctest --test-dir build-noqt --output-on-failure -j "$jobs"
 
 bash scripts/fuzz.sh "${PANYON_FUZZ_SECONDS:-120}"

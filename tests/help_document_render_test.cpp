@@ -2,7 +2,7 @@
 // converted into a QTextDocument, and painted.
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include "assets/embedded_assets.h"
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -45,10 +45,8 @@ constexpr int kBoxHeight = 273;
 
 RichTextDocument helpDocument()
 {
-    QFile file(":/help/help.rtf");
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    return readRtf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const std::span<const unsigned char> bytes = assets::embeddedFile("help/help.rtf");
+    return readRtf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 struct FormatCase {
@@ -105,7 +103,7 @@ TEST(RichTextDocumentConversion, MissingResourceLeavesTheDocumentEmpty)
 {
     QTextDocument target;
     target.setPlainText("left over");
-    EXPECT_FALSE(loadTextDocument(target, ":/help/no_such_document.rtf"));
+    EXPECT_FALSE(loadTextDocument(target, "help/no_such_document.rtf"));
     EXPECT_TRUE(target.isEmpty());
 }
 
@@ -114,8 +112,8 @@ protected:
     void SetUp() override
     {
         source_ = helpDocument();
-        ASSERT_FALSE(source_.paragraphs.empty()) << "the help document is not embedded at :/help/help.rtf";
-        ASSERT_TRUE(loadTextDocument(document_, ":/help/help.rtf"));
+        ASSERT_FALSE(source_.paragraphs.empty()) << "the help document is not embedded at help/help.rtf";
+        ASSERT_TRUE(loadTextDocument(document_, "help/help.rtf"));
         document_.setDocumentMargin(2);
         document_.setTextWidth(kBoxWidth);
     }

@@ -6,9 +6,7 @@
 // reader would forgive.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QString>
+#include "assets/embedded_assets.h"
 
 #include <array>
 #include <cstddef>
@@ -32,19 +30,16 @@ constexpr std::array<std::array<int, 3>, 16> kPalette{{
     {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
 }};
 
-QByteArray resource(const std::string& name) {
-    QFile file(QString::fromStdString(":/pictures/" + name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "resource :/pictures/" << name << " is missing";
-        return {};
-    }
-    return file.readAll();
+std::vector<std::uint8_t> resource(const std::string& name) {
+    const std::span<const unsigned char> bytes = panyon::assets::embeddedFile("pictures/" + name);
+    if (bytes.empty()) ADD_FAILURE() << "pictures/" << name << " is not embedded";
+    return {bytes.begin(), bytes.end()};
 }
 
 // Little-endian reads that report, rather than overrun, a short file.
 class Bytes {
 public:
-    explicit Bytes(const QByteArray& data) : data_(data) {}
+    explicit Bytes(const std::vector<std::uint8_t>& data) : data_(data) {}
 
     std::size_t size() const { return static_cast<std::size_t>(data_.size()); }
 
@@ -53,14 +48,14 @@ public:
             ADD_FAILURE() << "read past the end at byte " << at;
             return 0;
         }
-        return static_cast<std::uint8_t>(data_[static_cast<qsizetype>(at)]);
+        return data_[at];
     }
     std::uint32_t u16(std::size_t at) const { return u8(at) | u8(at + 1) << 8; }
     std::uint32_t u32(std::size_t at) const { return u16(at) | u16(at + 2) << 16; }
     std::int32_t s32(std::size_t at) const { return static_cast<std::int32_t>(u32(at)); }
 
 private:
-    const QByteArray& data_;
+    const std::vector<std::uint8_t>& data_;
 };
 
 // Pixels top row first, each a palette index; -1 where the icon mask makes it transparent.
@@ -119,7 +114,7 @@ Image readNibbles(const Bytes& b, std::size_t at, int width, int height) {
 
 // Reads a sprite BMP, checking its headers; an empty image if it is not one.
 Image readSprite(const std::string& name) {
-    const QByteArray data = resource(name);
+    const std::vector<std::uint8_t> data = resource(name);
     const Bytes b(data);
     const std::size_t pixelsAt = 14 + 40 + 4 * kPalette.size();
     const std::size_t pixelBytes = stride(kSpriteSize, 4) * kSpriteSize;
@@ -218,7 +213,7 @@ struct Icon {
 };
 
 Icon readIcon() {
-    const QByteArray data = resource("iconHeroine.ico");
+    const std::vector<std::uint8_t> data = resource("iconHeroine.ico");
     const Bytes b(data);
     const std::size_t imageAt = 6 + 16;
     const std::size_t coloursAt = imageAt + 40 + 4 * kPalette.size();

@@ -620,7 +620,7 @@ TEST_F(QtWindows, BattleShipIsItsPictureStretchedToItsPlace)
 
     // What is not navy in the picture lands, scaled, on the same part of the control, and
     // nothing of it lies outside the control.
-    const QImage source(":/pictures/picHeroineFront.bmp");
+    const QImage source = PictureCache::read("picHeroineFront");
     ASSERT_FALSE(source.isNull());
     const Pixels picture(source, 1.0);
     const auto notNavy = [](const QColor& p) { return !near(p, kNavy, 8); };

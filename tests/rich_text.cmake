@@ -5,10 +5,12 @@ panyon_test(rtf_reader_test
   SOURCES rtf_reader_test.cpp
   LIBS panyon_rich_text panyon_assets)
 
-panyon_test(help_document_render_test
-  SOURCES help_document_render_test.cpp
-  LIBS panyon_qt panyon_assets
-  ENV QT_QPA_PLATFORM=offscreen)
+if(PANYON_QT)
+  panyon_test(help_document_render_test
+    SOURCES help_document_render_test.cpp
+    LIBS panyon_qt panyon_assets
+    ENV QT_QPA_PLATFORM=offscreen)
+endif()
 
 # The cut of the brush font is made with fontTools from Debian's python3-fonttools, which
 # only Debian's own interpreter sees.

@@ -2,7 +2,7 @@
 // survive, and the help document as the program embeds it.
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include "assets/embedded_assets.h"
 
 #include <algorithm>
 #include <ostream>
@@ -248,10 +248,8 @@ TEST(ReaderRobustness, DeepNestingAndStrayBytes)
 
 std::string embeddedHelpDocument()
 {
-    QFile file(":/help/help.rtf");
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::span<const unsigned char> bytes = assets::embeddedFile("help/help.rtf");
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 class HelpDocument : public testing::Test {

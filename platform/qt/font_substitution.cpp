@@ -1,11 +1,13 @@
 #include "platform/qt/font_substitution.h"
 
 #include <QFontDatabase>
+#include <span>
 #include <cmath>
 #include <map>
 #include <string>
 #include <tuple>
 
+#include "assets/embedded_assets.h"
 #include "platform/qt/application_lifetime.h"
 
 namespace panyon::qt {
@@ -56,7 +58,11 @@ QString helpBrushFamily()
     forgetWithTheApplication<forgetApplicationFonts>();
     if (!helpBrushAsked) {
         helpBrushAsked = true;
-        const int id = QFontDatabase::addApplicationFont(":/fonts/help_brush.ttf");
+        // From memory: no path of the file system is ever opened for it.
+        const std::span<const unsigned char> font = assets::embeddedFile("fonts/help_brush.ttf");
+        const int id = font.empty() ? -1
+                                    : QFontDatabase::addApplicationFontFromData(QByteArray(
+                                          reinterpret_cast<const char*>(font.data()), static_cast<qsizetype>(font.size())));
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         registeredHelpBrush = families.isEmpty() ? QString() : families.front();
     }

@@ -1,36 +1,34 @@
 #include "platform/qt/picture_cache.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
+
+#include "assets/embedded_assets.h"
 
 namespace panyon::qt {
 
 namespace {
 
-bool isIcon(const std::string& resource) { return resource.rfind("icon", 0) == 0; }
+}  // namespace
 
 // Reads an embedded picture in the one format it is stored in. Left to guess, the image
 // reader would load every image-format plugin to ask each whether it knows a bitmap.
-QImage readPicture(const std::string& resource)
+QImage PictureCache::read(const std::string& resource)
 {
-    QImageReader reader(PictureCache::resourcePath(resource), isIcon(resource) ? "ico" : "bmp");
+    const std::span<const unsigned char> bytes = assets::picture(resource);
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, assets::isIcon(resource) ? "ico" : "bmp");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
-}
-
-}  // namespace
-
-QString PictureCache::resourcePath(const std::string& resource)
-{
-    const QString name = QString::fromStdString(resource);
-    return isIcon(resource) ? ":/pictures/" + name + ".ico" : ":/pictures/" + name + ".bmp";
 }
 
 const QImage& PictureCache::image(const std::string& resource)
 {
     auto found = images_.find(resource);
     if (found != images_.end()) return found->second;
-    const QImage loaded = readPicture(resource);
+    const QImage loaded = read(resource);
     return images_.emplace(resource, loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied)).first->second;
 }
 
@@ -61,6 +59,6 @@ const QPixmap& PictureCache::scaled(const std::string& resource, int width, int 
     return scaled_.emplace(key, Scaled{pixmap, ++uses_}).first->second.pixmap;
 }
 
-QImage PictureCache::icon(const std::string& resource) { return readPicture(resource); }
+QImage PictureCache::icon(const std::string& resource) { return read(resource); }
 
 }  // namespace panyon::qt

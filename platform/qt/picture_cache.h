@@ -29,7 +29,8 @@ public:
     // The window icon resource as a QIcon-ready pixmap set.
     QImage icon(const std::string& resource);
 
-    static QString resourcePath(const std::string& resource);
+    // The embedded picture as it is stored; a null image when there is none.
+    static QImage read(const std::string& resource);
 
 private:
     std::map<std::string, QImage> images_;

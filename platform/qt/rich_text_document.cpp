@@ -1,6 +1,5 @@
 #include "platform/qt/rich_text_document.h"
 
-#include <QFile>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -9,6 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "assets/embedded_assets.h"
 #include "platform/design.h"
 #include "platform/qt/font_substitution.h"
 
@@ -46,13 +46,12 @@ void fillTextDocument(QTextDocument& target, const RichTextDocument& source)
     }
 }
 
-bool loadTextDocument(QTextDocument& target, const QString& resourcePath)
+bool loadTextDocument(QTextDocument& target, std::string_view path)
 {
     target.clear();
-    QFile file(resourcePath);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray rtf = file.readAll();
-    fillTextDocument(target, readRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size()))));
+    const std::span<const unsigned char> rtf = assets::embeddedFile(path);
+    if (rtf.empty()) return false;
+    fillTextDocument(target, readRtf(std::string_view(reinterpret_cast<const char*>(rtf.data()), rtf.size())));
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTextCharFormat>
+#include <string_view>
 
 #include "platform/rich_text/rtf_reader.h"
 
@@ -18,8 +19,8 @@ QTextCharFormat charFormat(const RichTextFormat& format);
 // Replaces the contents of target with the paragraphs of source.
 void fillTextDocument(QTextDocument& target, const RichTextDocument& source);
 
-// Reads the RTF document at a resource path (":/help/help.rtf") into target. Returns false,
-// leaving target empty, when there is no such resource.
-bool loadTextDocument(QTextDocument& target, const QString& resourcePath);
+// Reads the embedded RTF document at a path ("help/help.rtf") into target. Returns false,
+// leaving target empty, when there is no such document.
+bool loadTextDocument(QTextDocument& target, std::string_view path);
 
 }  // namespace panyon::qt

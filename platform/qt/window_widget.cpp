@@ -266,7 +266,7 @@ QWidget* WindowWidget::createChild(Control& control, QWidget* parent)
         QPalette palette = browser->palette();
         palette.setColor(QPalette::Base, toQColor(kWindowBackground));
         browser->setPalette(palette);
-        if (!box.document().empty()) loadTextDocument(*browser->document(), ":/help/" + QString::fromStdString(box.document()));
+        if (!box.document().empty()) loadTextDocument(*browser->document(), "help/" + box.document());
         browser->moveCursor(QTextCursor::Start);  // the document opens at its start
         widget = browser;
         break;

@@ -1,0 +1,26 @@
+// The files the program carries inside itself: the nine pictures, the help document and
+// the help document's brush font. Every backend reads them from here.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace panyon::assets {
+
+struct EmbeddedFile {
+    std::string_view path;  // as in assets/: "pictures/picHeroineFront.bmp"
+    std::span<const unsigned char> bytes;
+};
+
+std::span<const EmbeddedFile> embeddedFiles();
+
+// The bytes of the file at a path, or an empty span when there is none.
+std::span<const unsigned char> embeddedFile(std::string_view path);
+
+// A picture by its resource name ("picHeroineFront", "iconHeroine"): a BMP, or the ICO of
+// the window icon.
+std::span<const unsigned char> picture(std::string_view name);
+bool isIcon(std::string_view name);
+
+}  // namespace panyon::assets

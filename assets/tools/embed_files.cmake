@@ -1,0 +1,22 @@
+# Writes a C++ source that holds files as byte arrays, with a table of them by path:
+#   cmake -DOUTPUT=embedded_assets.cpp -DBASE=assets_dir "-DFILES=pictures/a.bmp;help/b.rtf" -P embed_files.cmake
+# The program compiles it in, so nothing is read from disk at run time, with or without Qt.
+cmake_minimum_required(VERSION 3.25)
+set(source "// Written by assets/tools/embed_files.cmake: the embedded files as bytes.\n")
+string(APPEND source "#include \"assets/embedded_assets.h\"\n\nnamespace panyon::assets {\n\nnamespace {\n\n")
+set(table "")
+set(number 0)
+foreach(file ${FILES})
+  file(READ "${BASE}/${file}" hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND source "const unsigned char kFile${number}[] = {\n    ${bytes}\n};\n\n")
+  string(APPEND table "    {\"${file}\", {kFile${number}, ${size}}},\n")
+  math(EXPR number "${number} + 1")
+endforeach()
+string(APPEND source "const EmbeddedFile kFiles[] = {\n${table}};\n\n}  // namespace\n\n")
+string(APPEND source "std::span<const EmbeddedFile> embeddedFiles() { return kFiles; }\n\n}  // namespace panyon::assets\n")
+file(WRITE "${OUTPUT}.new" "${source}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
