@@ -68,8 +68,8 @@ const ControlDesign kBattleControls[] = {
     picture("TEH", 1, 4680, 7080, 375, 375, "picEnemy1", false),
     picture("TEH", 2, 5040, 6960, 375, 375, "picEnemy2", false),
     picture("TEH", 3, 5400, 6960, 375, 375, "picEnemy3", false),
-    {.kind = ControlKind::Timer, .name = "Timer1", .enabled = true, .interval = 1},
-    {.kind = ControlKind::Timer, .name = "Timer2", .enabled = true, .interval = 0},
+    {.kind = ControlKind::Timer, .name = "Timer1", .enabled = true, .interval = 1, .pacedByTickGate = true},
+    {.kind = ControlKind::Timer, .name = "Timer2", .enabled = true, .interval = 0, .pacedByTickGate = true},
 
     {.kind = ControlKind::Frame, .name = "Waku", .left = 0, .top = 0, .width = 3255, .height = 1095, .tabIndex = 0,
      .caption = "あなた---Lv.1", .font = {kPGothic, 11.25f, true}, .backColor = Rgb{0, 192, 192}},
@@ -93,63 +93,47 @@ const ControlDesign kBattleControls[] = {
      .container = "Waku", .tabIndex = 7},
 };
 
+// The field controls from top to bottom; the panel's child windows lie above them all.
+const Window::StackEntry kBattleStacking[] = {
+    {"Image1"},
+    {"tama", 13}, {"tama", 12}, {"tama", 11}, {"tama", 10}, {"tama", 9}, {"tama", 8}, {"tama", 7},
+    {"ANT"},
+    {"TEKI", 8}, {"TEKI", 4}, {"TEKI", 7}, {"TEKI", 6}, {"TEKI", 5},
+    {"dam"},
+    {"HYO", 4},
+    {"TEKI", 3}, {"TEKI", 2}, {"TEKI", 1}, {"TEKI", 0},
+    {"TEH", 3}, {"TEH", 2}, {"TEH", 1}, {"TEH", 0},
+    {"tama", 6}, {"tama", 5}, {"tama", 4}, {"tama", 3}, {"tama", 2}, {"tama", 1}, {"tama", 0},
+    {"HYO", 3}, {"HYO", 2}, {"HYO", 1}, {"HYO", 0},
+};
+
 }  // namespace
 
 Form1::Form1(Toolkit& toolkit, Module1& module1, Exits exits)
-    : Window(toolkit, kBattleWindow, kBattleControls), module1_(module1), exits_(exits)
+    : Window(toolkit, kBattleWindow, kBattleControls, kBattleStacking), module1_(module1), exits_(exits)
 {
 }
 
-// The field controls from top to bottom; the panel's child windows lie above them all.
-std::vector<Window::StackEntry> Form1::stackingOrder() const
+void Form1::bindControls(ControlBinder& b)
 {
-    std::vector<StackEntry> order{{"Image1"}};
-    for (std::int16_t i = 13; i >= 7; --i) order.push_back({"tama", i});
-    order.push_back({"ANT"});
-    for (std::int16_t i : {8, 4, 7, 6, 5}) order.push_back({"TEKI", i});
-    order.push_back({"dam"});
-    order.push_back({"HYO", 4});
-    for (std::int16_t i = 3; i >= 0; --i) order.push_back({"TEKI", i});
-    for (std::int16_t i = 3; i >= 0; --i) order.push_back({"TEH", i});
-    for (std::int16_t i = 6; i >= 0; --i) order.push_back({"tama", i});
-    for (std::int16_t i = 3; i >= 0; --i) order.push_back({"HYO", i});
-    return order;
-}
-
-void Form1::bindControls(ControlBinder& binder)
-{
-    binder.bind(Image1, "Image1");
-    binder.bind(ANT, "ANT");
-    binder.bind(TEKI, "TEKI");
-    binder.bind(tama, "tama");
-    binder.bind(dam, "dam");
-    binder.bind(HYO, "HYO");
-    binder.bind(TEH, "TEH");
-    binder.bind(Timer1, "Timer1");
-    binder.bind(Timer2, "Timer2");
-    binder.bind(Waku, "Waku");
-    binder.bind(Owa, "Owa");
-    binder.bind(Command1, "Command1");
-    binder.bind(Command2, "Command2");
-    binder.bind(Label1, "Label1");
-    binder.bind(LIFE, "LIFE");
-    binder.bind(HPH, "HPH");
-    binder.bind(EXB, "EXB");
-    binder.bind(HIT, "HIT");
-}
-
-void Form1::wireHandlers()
-{
-    Image1->MouseDown = [this](const MouseEventArgs& args) { Image1_MouseDown(args); };
-    Image1->MouseMove = [this](const MouseEventArgs& args) { Image1_MouseMove(args); };
-    Image1->MouseUp = [this](const MouseEventArgs& args) { Image1_MouseUp(args); };
-    Command1->Click = [this] { Command1_Click(); };
-    Command2->Click = [this] { Command2_Click(); };
-    Owa->Click = [this] { Owa_Click(); };
-    Timer1->TimerEvent = [this] { Timer1_Timer(); };
-    Timer2->TimerEvent = [this] { Timer2_Timer(); };
-    module1_.paceByGate(*Timer1);
-    module1_.paceByGate(*Timer2);
+    b.bind(Image1, "Image1", &Form1::Image1_MouseDown, &Form1::Image1_MouseMove, &Form1::Image1_MouseUp);
+    b.bind(ANT, "ANT");
+    b.bind(TEKI, "TEKI");
+    b.bind(tama, "tama");
+    b.bind(dam, "dam");
+    b.bind(HYO, "HYO");
+    b.bind(TEH, "TEH");
+    b.bind(Timer1, "Timer1", &Form1::Timer1_Timer);
+    b.bind(Timer2, "Timer2", &Form1::Timer2_Timer);
+    b.bind(Waku, "Waku");
+    b.bind(Owa, "Owa", &Form1::Owa_Click);
+    b.bind(Command1, "Command1", &Form1::Command1_Click);
+    b.bind(Command2, "Command2", &Form1::Command2_Click);
+    b.bind(Label1, "Label1");
+    b.bind(LIFE, "LIFE");
+    b.bind(HPH, "HPH");
+    b.bind(EXB, "EXB");
+    b.bind(HIT, "HIT");
 }
 
 // Sets up a battle for the current rank.

@@ -32,24 +32,24 @@ public:
     static constexpr const char* kResumeCaption = "Ｇａｍｅ　Ｐｌａｙ･･･････";
 
     // --- Controls ------------------------------------------------------------------------
-    PictureBox* Image1 = nullptr;
-    PictureBox* ANT = nullptr;
-    ControlArray<PictureBox, 9> TEKI;
-    ControlArray<Shape, 14> tama;
-    Label* dam = nullptr;
-    ControlArray<PictureBox, 5> HYO;
-    ControlArray<PictureBox, 4> TEH;
-    Timer* Timer1 = nullptr;
-    Timer* Timer2 = nullptr;
-    Frame* Waku = nullptr;
-    CommandButton* Owa = nullptr;
-    CommandButton* Command1 = nullptr;
-    CommandButton* Command2 = nullptr;
-    Label* Label1 = nullptr;
-    ProgressBar* LIFE = nullptr;
-    Label* HPH = nullptr;
-    ProgressBar* EXB = nullptr;
-    ProgressBar* HIT = nullptr;
+    PictureBox* Image1 = nullptr;    // empty, above every sprite: takes the mouse over the field
+    PictureBox* ANT = nullptr;       // the heroine, the player's ship
+    ControlArray<PictureBox, 9> TEKI;  // the small enemies 0 to 7 and the boss, 8
+    ControlArray<Shape, 14> tama;    // the shot slots; a shot at top -2000 is parked
+    Label* dam = nullptr;            // the floating damage number
+    ControlArray<PictureBox, 5> HYO;  // hidden: the ship's looks (front, left, right, hit, blank)
+    ControlArray<PictureBox, 4> TEH;  // hidden: the boss's looks
+    Timer* Timer1 = nullptr;         // the normal-phase step
+    Timer* Timer2 = nullptr;         // the boss-phase step
+    Frame* Waku = nullptr;           // the status panel; its caption shows the level
+    CommandButton* Owa = nullptr;    // 終了: quit
+    CommandButton* Command1 = nullptr;  // 戻らせる: resume
+    CommandButton* Command2 = nullptr;  // ヘルプ: help
+    Label* Label1 = nullptr;         // the rank
+    ProgressBar* LIFE = nullptr;     // the shown HP
+    Label* HPH = nullptr;            // the HUD text: HP, score, experience
+    ProgressBar* EXB = nullptr;      // experience toward the next level
+    ProgressBar* HIT = nullptr;      // the boss's HP, uncovered in the boss phase
 
     // --- Battle variables: they belong to the window and survive its close ------------------
     std::int32_t idleTicks = 0;    // steps since the pointer last moved, counted down
@@ -90,8 +90,6 @@ public:
 
 protected:
     void bindControls(ControlBinder& binder) override;
-    void wireHandlers() override;
-    std::vector<StackEntry> stackingOrder() const override;
 
 private:
     // Where an enemy sent back above the window lands: Top = -(r * span + base).

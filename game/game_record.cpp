@@ -19,20 +19,15 @@ void Module1::newGame()
 
 std::uint32_t Module1::millisecondsUntilGateOpens(std::uint32_t now) const
 {
-    const std::uint32_t elapsed = now - static_cast<std::uint32_t>(lastTick);
-    return elapsed > 50 ? 0 : 51 - elapsed;
+    const std::uint32_t elapsed = elapsedSinceLastTick(now);
+    return elapsed > kGateMs ? 0 : kGateMs + 1 - elapsed;
 }
 
-void Module1::paceByGate(Timer& timer) const
-{
-    timer.MillisecondsUntilUseful = [this](std::uint32_t now) { return millisecondsUntilGateOpens(now); };
-}
-
+// The clock is read again for the stamp, as the gate has always done; the two readings
+// differ only when a millisecond passes between them.
 bool Module1::tickGate(Toolkit& toolkit)
 {
-    const std::uint32_t now = toolkit.timeGetTime();
-    const std::uint32_t elapsed = now - static_cast<std::uint32_t>(lastTick);
-    if (elapsed <= 50) return false;
+    if (elapsedSinceLastTick(toolkit.timeGetTime()) <= kGateMs) return false;
     lastTick = static_cast<std::int32_t>(toolkit.timeGetTime());
     return true;
 }

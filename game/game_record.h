@@ -7,7 +7,6 @@
 
 namespace panyon {
 
-class Timer;
 class Toolkit;
 
 class Module1 {
@@ -31,16 +30,19 @@ public:
     // bossPic, firing and lastTick are left as they are.
     void newGame();
 
-    // Called first by every gated timer event; true when the caller runs a step now.
-    // A step runs only when more than 50 ms have passed since the last gated step of any
-    // window. The elapsed time is taken with wrapping arithmetic, so the gate keeps
-    // working when the 32-bit clock wraps (at the signed and at the unsigned limit).
+    // A step runs only when more than this many milliseconds have passed since the last
+    // gated step of any window.
+    static constexpr std::uint32_t kGateMs = 50;
+
+    // Called first by every gated timer event; true when the caller runs a step now. The
+    // elapsed time is taken with wrapping arithmetic, so the gate keeps working when the
+    // 32-bit clock wraps (at the signed and at the unsigned limit).
     bool tickGate(Toolkit& toolkit);
     // How many milliseconds after `now` the gate next lets a step through (0: at once).
     std::uint32_t millisecondsUntilGateOpens(std::uint32_t now) const;
-    // Tells a gated timer when its events can next do anything, so the backend need not
-    // deliver the ones the gate would turn away.
-    void paceByGate(Timer& timer) const;
+
+private:
+    std::uint32_t elapsedSinceLastTick(std::uint32_t now) const { return now - static_cast<std::uint32_t>(lastTick); }
 };
 
 }  // namespace panyon

@@ -190,7 +190,10 @@ void ProgressBar::setValue(double value)
 }
 
 Timer::Timer(Window& window, const ControlDesign& design)
-    : Control(window, design), enabled_(design.enabled), interval_(design.interval)
+    : Control(window, design),
+      enabled_(design.enabled),
+      interval_(design.interval),
+      pacedByTickGate_(design.pacedByTickGate)
 {
 }
 
@@ -212,7 +215,7 @@ void Timer::setInterval(std::int32_t interval)
 std::int32_t Timer::nextDelay(std::uint32_t now) const
 {
     std::int64_t delay = interval_;
-    if (MillisecondsUntilUseful) delay = std::max<std::int64_t>(delay, MillisecondsUntilUseful(now));
+    if (pacedByTickGate_) delay = std::max<std::int64_t>(delay, window().toolkit().millisecondsUntilTickGateOpens(now));
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(delay, 1, 65535));
 }
 

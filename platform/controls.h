@@ -211,18 +211,16 @@ public:
 
     std::function<void()> TimerEvent;
 
-    // For a timer whose handler passes a gate first: given the clock, how many milliseconds
-    // until its event can next do anything. Events before then do nothing, so a backend
-    // may sleep until then instead of delivering them. Empty: every event may act.
-    std::function<std::uint32_t(std::uint32_t now)> MillisecondsUntilUseful;
-    // The delay a backend waits before the next event: the interval, or longer while the
-    // gate is shut. Never 0.
+    // The delay a backend waits before the next event: the interval, or, for a timer whose
+    // handler passes the program's tick gate first, longer while the gate is shut: events
+    // before it opens would do nothing, so a backend sleeps through them. Never 0.
     std::int32_t nextDelay(std::uint32_t now) const;
 
 private:
     void timerStateChanged();
     bool enabled_;
     std::int32_t interval_;
+    bool pacedByTickGate_;
 };
 
 class StatusBar : public Control {

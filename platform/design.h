@@ -79,6 +79,7 @@ struct ControlDesign {
     std::optional<Rgb> fillColor{};  // shapes: solid fill
     bool enabled = true;           // timers
     std::int32_t interval = 0;     // timers, milliseconds
+    bool pacedByTickGate = false;  // timers whose handler passes the program's tick gate first
     float maximum = 100;           // progress bars
     bool tabStop = true;
     const char* document = nullptr;  // rich-text box: the document resource

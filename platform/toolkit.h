@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +60,14 @@ public:
     [[noreturn]] void end();
     Picture picture(const char* resource);
     TextSize measureText(const Font& font, std::string_view text) { return backend_.measureText(font, text); }
+
+    // The program's tick gate, which the handlers of the timers paced by it pass first:
+    // given the clock, how many milliseconds until it next lets a step through.
+    void setTickGate(std::function<std::uint32_t(std::uint32_t now)> millisecondsUntilOpen)
+    {
+        tickGate_ = std::move(millisecondsUntilOpen);
+    }
+    std::uint32_t millisecondsUntilTickGateOpens(std::uint32_t now) const { return tickGate_ ? tickGate_(now) : 0; }
 
     bool ended() const { return ended_; }
     int exitStatus() const { return exitStatus_; }
@@ -152,6 +161,7 @@ private:
 
     Backend& backend_;
     std::string programTitle_;
+    std::function<std::uint32_t(std::uint32_t now)> tickGate_;
     RandomGenerator random_;
     std::vector<Window*> openWindows_;
     struct Closed {

@@ -14,8 +14,9 @@ Control* ControlBinder::lookup(const char* name, std::int16_t index)
     return control;
 }
 
-Window::Window(Toolkit& toolkit, const WindowDesign& design, std::span<const ControlDesign> controls)
-    : toolkit_(toolkit), design_(design), controlDesigns_(controls), caption_(design.caption)
+Window::Window(Toolkit& toolkit, const WindowDesign& design, std::span<const ControlDesign> controls,
+               std::span<const StackEntry> stacking)
+    : toolkit_(toolkit), design_(design), controlDesigns_(controls), stacking_(stacking), caption_(design.caption)
 {
 }
 
@@ -87,10 +88,9 @@ void Window::build()
                                   [](const Control* child) { return child->isChildWindow(); });
         }
     }
-    const std::vector<StackEntry> order = stackingOrder();
-    if (!order.empty()) {
+    if (!stacking_.empty()) {
         std::vector<Control*> stack;
-        for (const StackEntry& entry : order) {
+        for (const StackEntry& entry : stacking_) {
             Control* control = find(entry.name, entry.index);
             if (control == nullptr || control->container() != nullptr || control->isChildWindow()) {
                 throw std::logic_error(std::string("stacking names no drawn control ") + entry.name);
@@ -108,7 +108,6 @@ void Window::build()
 
     ControlBinder binder(*this, true);
     bindControls(binder);
-    wireHandlers();
     touched_ = true;
 }
 

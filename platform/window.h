@@ -23,8 +23,13 @@ namespace panyon {
 class Toolkit;
 class Window;
 
-// Connects a window's typed control pointers to the controls just built, or back to
-// nothing once they are destroyed. One function per window names them all.
+// Connects a window's typed control pointers to the controls just built and wires their
+// handlers in the same call, one line a control; or sets the pointers back to nothing once
+// the controls are destroyed. A handler is a member function of the window W:
+//   bind(Command2, "Command2", &Form3::Command2_Click)       a button's Click
+//   bind(Timer1, "Timer1", &Form2::Timer1_Timer)             a timer's Timer event
+//   bind(Image1, "Image1", &Form1::Image1_MouseDown, &Form1::Image1_MouseMove, &Form1::Image1_MouseUp)
+//   bind(Command1, "Command1", &Form3::Command1_Click)       a button array's Click(index)
 class ControlBinder {
 public:
     ControlBinder(Window& window, bool binding) : window_(window), binding_(binding) {}
@@ -46,7 +51,49 @@ public:
         for (std::size_t i = 0; i < N; ++i) bind(array.elements()[i], name, static_cast<std::int16_t>(i));
     }
 
+    template <typename W>
+    void bind(CommandButton*& slot, const char* name, void (W::*click)())
+    {
+        bind(slot, name);
+        if (slot != nullptr) slot->Click = [w = &as<W>(), click] { (w->*click)(); };
+    }
+
+    template <typename W>
+    void bind(Timer*& slot, const char* name, void (W::*tick)())
+    {
+        bind(slot, name);
+        if (slot != nullptr) slot->TimerEvent = [w = &as<W>(), tick] { (w->*tick)(); };
+    }
+
+    template <typename W>
+    void bind(PictureBox*& slot, const char* name, void (W::*down)(const MouseEventArgs&),
+              void (W::*move)(const MouseEventArgs&), void (W::*up)(const MouseEventArgs&))
+    {
+        bind(slot, name);
+        if (slot == nullptr) return;
+        W* w = &as<W>();
+        slot->MouseDown = [w, down](const MouseEventArgs& args) { (w->*down)(args); };
+        slot->MouseMove = [w, move](const MouseEventArgs& args) { (w->*move)(args); };
+        slot->MouseUp = [w, up](const MouseEventArgs& args) { (w->*up)(args); };
+    }
+
+    template <typename W, std::size_t N>
+    void bind(ControlArray<CommandButton, N>& array, const char* name, void (W::*click)(std::int16_t))
+    {
+        bind(array, name);
+        for (std::size_t i = 0; i < N; ++i) {
+            CommandButton* button = array.elements()[i];
+            const auto index = static_cast<std::int16_t>(i);
+            if (button != nullptr) button->Click = [w = &as<W>(), click, index] { (w->*click)(index); };
+        }
+    }
+
 private:
+    template <typename W>
+    W& as() const
+    {
+        return static_cast<W&>(window_);
+    }
     Control* lookup(const char* name, std::int16_t index);
     Window& window_;
     bool binding_;
@@ -54,7 +101,14 @@ private:
 
 class Window {
 public:
-    Window(Toolkit& toolkit, const WindowDesign& design, std::span<const ControlDesign> controls);
+    // Drawn controls stack in design order (earlier above later) unless the window gives
+    // its own stacking of them, topmost first.
+    struct StackEntry {
+        const char* name;
+        std::int16_t index = -1;
+    };
+    Window(Toolkit& toolkit, const WindowDesign& design, std::span<const ControlDesign> controls,
+           std::span<const StackEntry> stacking = {});
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
     virtual ~Window();
@@ -99,17 +153,9 @@ public:
     virtual void Form_MouseDown(const MouseEventArgs& args) { (void)args; }
 
 protected:
-    // Names every typed control pointer of the window (see ControlBinder).
+    // Binds every typed control pointer of the window and wires its handlers (see
+    // ControlBinder).
     virtual void bindControls(ControlBinder& binder) = 0;
-    // Wires the controls' handlers after they have been bound.
-    virtual void wireHandlers() {}
-    // Windows whose drawn controls do not stack in design order override this with
-    // their stacking, topmost first, as (name, index) pairs.
-    struct StackEntry {
-        const char* name;
-        std::int16_t index = -1;
-    };
-    virtual std::vector<StackEntry> stackingOrder() const { return {}; }
 
 private:
     friend class Toolkit;
@@ -122,6 +168,7 @@ private:
     Toolkit& toolkit_;
     const WindowDesign& design_;
     std::span<const ControlDesign> controlDesigns_;
+    std::span<const StackEntry> stacking_;
     bool open_ = false;
     bool touched_ = false;
     std::string caption_;

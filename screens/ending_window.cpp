@@ -53,14 +53,12 @@ const ControlDesign kEndingControls[] = {
 
 Form5::Form5(Toolkit& toolkit, Module1& module1) : Window(toolkit, kEndingWindow, kEndingControls), module1_(module1) {}
 
-void Form5::bindControls(ControlBinder& binder)
+void Form5::bindControls(ControlBinder& b)
 {
-    binder.bind(Command1, "Command1");
-    binder.bind(Label2, "Label2");
-    binder.bind(Label1, "Label1");
+    b.bind(Command1, "Command1", &Form5::Command1_Click);
+    b.bind(Label2, "Label2");
+    b.bind(Label1, "Label1");
 }
-
-void Form5::wireHandlers() { Command1->Click = [this] { Command1_Click(); }; }
 
 void Form5::Form_Load() { Label2->setCaption("TOTAL POINT:" + std::to_string(module1_.totalPoint)); }
 

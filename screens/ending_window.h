@@ -14,16 +14,15 @@ public:
     static constexpr const char* kProgrammerCredit = "プログラマー：ぱにょんチーム";
     static constexpr const char* kIllustratorCredit = "イラスト：ぱにょんチーム";
 
-    CommandButton* Command1 = nullptr;
-    Label* Label2 = nullptr;
-    ControlArray<Label, 6> Label1;
+    CommandButton* Command1 = nullptr;  // 終わり: end the program
+    Label* Label2 = nullptr;            // the score line
+    ControlArray<Label, 6> Label1;      // the headings and the staff credits
 
     void Form_Load() override;
     void Command1_Click();
 
 protected:
     void bindControls(ControlBinder& binder) override;
-    void wireHandlers() override;
 
 private:
     Module1& module1_;

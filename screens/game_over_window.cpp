@@ -23,7 +23,7 @@ const ControlDesign kGameOverControls[] = {
      .tabIndex = 3, .caption = "へばる", .font = {kPGothic, 21.75f, true}},
     {.kind = ControlKind::Button, .name = "Command1", .left = 4080, .top = 3480, .width = 1575, .height = 615,
      .tabIndex = 2, .caption = "やめる", .font = {kPGothic, 14.25f, true}},
-    {.kind = ControlKind::Timer, .name = "Timer1", .enabled = true, .interval = 1},
+    {.kind = ControlKind::Timer, .name = "Timer1", .enabled = true, .interval = 1, .pacedByTickGate = true},
     {.kind = ControlKind::Label, .name = "Label1", .index = 1, .left = 120, .top = 1800, .width = 6135, .height = 570,
      .tabIndex = 1, .caption = "YOUR   DEAD・・", .font = {kPGothic, 26.25f, true}, .foreColor = Rgb{255, 0, 0},
      .transparent = true, .alignment = Alignment::Centre},
@@ -43,22 +43,14 @@ Form2::Form2(Toolkit& toolkit, Module1& module1, Window& battle)
 {
 }
 
-void Form2::bindControls(ControlBinder& binder)
+void Form2::bindControls(ControlBinder& b)
 {
-    binder.bind(Command2, "Command2");
-    binder.bind(Command1, "Command1");
-    binder.bind(Timer1, "Timer1");
-    binder.bind(Label1, "Label1");
-    binder.bind(Image1, "Image1");
-    binder.bind(Shape1, "Shape1");
-}
-
-void Form2::wireHandlers()
-{
-    Timer1->TimerEvent = [this] { Timer1_Timer(); };
-    module1_.paceByGate(*Timer1);
-    Command2->Click = [this] { Command2_Click(); };
-    Command1->Click = [this] { Command1_Click(); };
+    b.bind(Command2, "Command2", &Form2::Command2_Click);
+    b.bind(Command1, "Command1", &Form2::Command1_Click);
+    b.bind(Timer1, "Timer1", &Form2::Timer1_Timer);
+    b.bind(Label1, "Label1");
+    b.bind(Image1, "Image1");
+    b.bind(Shape1, "Shape1");
 }
 
 void Form2::Form_Load()

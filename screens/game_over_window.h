@@ -13,12 +13,12 @@ public:
     // battle: the window the continue button shows.
     Form2(Toolkit& toolkit, Module1& module1, Window& battle);
 
-    CommandButton* Command2 = nullptr;
-    CommandButton* Command1 = nullptr;
-    Timer* Timer1 = nullptr;
-    ControlArray<Label, 2> Label1;
-    PictureBox* Image1 = nullptr;
-    Shape* Shape1 = nullptr;
+    CommandButton* Command2 = nullptr;  // へばる: continue at the same rank
+    CommandButton* Command1 = nullptr;  // やめる: quit
+    Timer* Timer1 = nullptr;            // the animation step
+    ControlArray<Label, 2> Label1;      // the two red lines of text
+    PictureBox* Image1 = nullptr;       // the struck heroine, falling
+    Shape* Shape1 = nullptr;            // the pale red ellipse that swells from below
 
     void Form_Load() override;
     void Timer1_Timer();
@@ -27,7 +27,6 @@ public:
 
 protected:
     void bindControls(ControlBinder& binder) override;
-    void wireHandlers() override;
 
 private:
     Module1& module1_;

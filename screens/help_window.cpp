@@ -33,13 +33,11 @@ const ControlDesign kHelpControls[] = {
 
 Form6::Form6(Toolkit& toolkit) : Window(toolkit, kHelpWindow, kHelpControls) {}
 
-void Form6::bindControls(ControlBinder& binder)
+void Form6::bindControls(ControlBinder& b)
 {
-    binder.bind(Command1, "Command1");
-    binder.bind(RichTextBox1, "RichTextBox1");
+    b.bind(Command1, "Command1", &Form6::Command1_Click);
+    b.bind(RichTextBox1, "RichTextBox1");
 }
-
-void Form6::wireHandlers() { Command1->Click = [this] { Command1_Click(); }; }
 
 void Form6::Command1_Click() { toolkit().unload(*this); }
 

@@ -10,14 +10,13 @@ class Form6 : public Window {
 public:
     explicit Form6(Toolkit& toolkit);
 
-    CommandButton* Command1 = nullptr;
-    RichTextBox* RichTextBox1 = nullptr;
+    CommandButton* Command1 = nullptr;      // 消す: close the help
+    RichTextBox* RichTextBox1 = nullptr;    // the help document
 
     void Command1_Click();
 
 protected:
     void bindControls(ControlBinder& binder) override;
-    void wireHandlers() override;
 };
 
 }  // namespace panyon

@@ -20,6 +20,7 @@ Program::Program(Backend& backend)
       form5(toolkit, module1),
       form6(toolkit)
 {
+    toolkit.setTickGate([this](std::uint32_t now) { return module1.millisecondsUntilGateOpens(now); });
 }
 
 void Program::start()

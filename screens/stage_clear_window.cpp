@@ -18,7 +18,7 @@ const WindowDesign kStageClearWindow{
 
 // Design order; drawn controls listed earlier lie above those listed later.
 const ControlDesign kStageClearControls[] = {
-    {.kind = ControlKind::Timer, .name = "Timer1", .enabled = true, .interval = 10},
+    {.kind = ControlKind::Timer, .name = "Timer1", .enabled = true, .interval = 10, .pacedByTickGate = true},
     {.kind = ControlKind::Picture, .name = "ei", .index = 3, .left = 0, .top = 0, .width = 255, .height = 255,
      .visible = false, .stretch = true, .picture = "picEnemy3"},
     {.kind = ControlKind::Picture, .name = "ei", .index = 2, .left = 0, .top = 0, .width = 255, .height = 255,
@@ -41,18 +41,12 @@ Form4::Form4(Toolkit& toolkit, Module1& module1, Window& battle, Window& ending)
 {
 }
 
-void Form4::bindControls(ControlBinder& binder)
+void Form4::bindControls(ControlBinder& b)
 {
-    binder.bind(Timer1, "Timer1");
-    binder.bind(ei, "ei");
-    binder.bind(Label1, "Label1");
-    binder.bind(nm, "nm");
-}
-
-void Form4::wireHandlers()
-{
-    Timer1->TimerEvent = [this] { Timer1_Timer(); };
-    module1_.paceByGate(*Timer1);
+    b.bind(Timer1, "Timer1", &Form4::Timer1_Timer);
+    b.bind(ei, "ei");
+    b.bind(Label1, "Label1");
+    b.bind(nm, "nm");
 }
 
 void Form4::Form_Load()

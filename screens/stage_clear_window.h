@@ -13,10 +13,10 @@ class Form4 : public Window {
 public:
     Form4(Toolkit& toolkit, Module1& module1, Window& battle, Window& ending);
 
-    Timer* Timer1 = nullptr;
-    ControlArray<PictureBox, 4> ei;
-    Label* Label1 = nullptr;
-    PictureBox* nm = nullptr;
+    Timer* Timer1 = nullptr;          // the animation step
+    ControlArray<PictureBox, 4> ei;   // hidden: the bosses' looks
+    Label* Label1 = nullptr;          // 参りました, over the picture
+    PictureBox* nm = nullptr;         // the defeated boss, shrinking
 
     // Animation steps run since the window loaded.
     std::int32_t clearTicks = 0;
@@ -26,7 +26,6 @@ public:
 
 protected:
     void bindControls(ControlBinder& binder) override;
-    void wireHandlers() override;
 
 private:
     Module1& module1_;

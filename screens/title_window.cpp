@@ -49,19 +49,13 @@ Form3::Form3(Toolkit& toolkit, Module1& module1, Window& battle)
 {
 }
 
-void Form3::bindControls(ControlBinder& binder)
+void Form3::bindControls(ControlBinder& b)
 {
-    binder.bind(StatusBar1, "StatusBar1");
-    binder.bind(Command2, "Command2");
-    binder.bind(Command1, "Command1");
-    binder.bind(Label1, "Label1");
-    binder.bind(Image1, "Image1");
-}
-
-void Form3::wireHandlers()
-{
-    Command1(0)->Click = [this] { Command1_Click(0); };
-    Command2->Click = [this] { Command2_Click(); };
+    b.bind(StatusBar1, "StatusBar1");
+    b.bind(Command2, "Command2", &Form3::Command2_Click);
+    b.bind(Command1, "Command1", &Form3::Command1_Click);
+    b.bind(Label1, "Label1");
+    b.bind(Image1, "Image1");
 }
 
 // Start: a new game, then the battle in place of the title.

@@ -15,18 +15,17 @@ public:
     // The credit line of Label1(1).
     static constexpr const char* kCreditLine = "制作：ぱにょんげえむ開発チーム";
 
-    StatusBar* StatusBar1 = nullptr;
-    CommandButton* Command2 = nullptr;
-    ControlArray<CommandButton, 1> Command1;
-    ControlArray<Label, 3> Label1;
-    PictureBox* Image1 = nullptr;
+    StatusBar* StatusBar1 = nullptr;         // how to play, along the bottom edge
+    CommandButton* Command2 = nullptr;       // やめとくよ: quit
+    ControlArray<CommandButton, 1> Command1;  // れっつ　ごう: start a new game
+    ControlArray<Label, 3> Label1;           // the title, the credit line and the mouse slogan
+    PictureBox* Image1 = nullptr;            // the heroine from the front
 
     void Command1_Click(std::int16_t index);
     void Command2_Click();
 
 protected:
     void bindControls(ControlBinder& binder) override;
-    void wireHandlers() override;
 
 private:
     Module1& module1_;

@@ -36,7 +36,7 @@ const ControlDesign kProbeControls[] = {
      .container = "Panel", .tabIndex = 3, .caption = "外"},
     {.kind = ControlKind::Button, .name = "First", .left = 2000, .top = 1500, .width = 600, .height = 300,
      .tabIndex = 1, .caption = "一"},
-    {.kind = ControlKind::Timer, .name = "Tick", .enabled = true, .interval = 10},
+    {.kind = ControlKind::Timer, .name = "Tick", .enabled = true, .interval = 10, .pacedByTickGate = true},
 };
 
 class ProbeWindow : public Window {
@@ -84,8 +84,11 @@ protected:
         b.bind(Press, "Press");
         b.bind(First, "First");
         b.bind(Tick, "Tick");
+        if (Under != nullptr) wire();
     }
-    void wireHandlers() override
+
+private:
+    void wire()
     {
         Under->MouseDown = [this](const MouseEventArgs& a) { record("under down", a); };
         Under->MouseMove = [this](const MouseEventArgs& a) { record("under move", a); };
@@ -375,7 +378,7 @@ TEST_F(Forms, AGatedTimerSleepsThroughTheEventsThatCouldNotDoAnything)
     show();
     std::uint32_t openAt = 0;
     probe.Tick->setInterval(1);
-    probe.Tick->MillisecondsUntilUseful = [&](std::uint32_t now) { return now < openAt ? openAt - now : 0u; };
+    toolkit.setTickGate([&](std::uint32_t now) { return now < openAt ? openAt - now : 0u; });
     openAt = backend.clock() + 40;
     backend.advance(100);
     // One event at +1 ms, then it sleeps until +40, then one a millisecond.
