@@ -172,49 +172,58 @@ void Form1::levelUp()
     toolkit().beep();
 }
 
+// One enemy's part of the step: it moves, comes back above the window once it is past
+// the bottom (measured against the outer width), may hit the ship, and is tested against
+// every shot at its place as it now stands, parked shots included.
 void Form1::updateEnemy(std::int16_t i, const Phase& phase)
 {
-    Module1& m = module1_;
-    PictureBox* enemy = TEKI(i);
-
+    PictureBox& enemy = *TEKI(i);
     if (i == kBoss) {
         moveBoss();
     } else {
-        enemy->setTop(static_cast<double>(enemy->top()) + mul32(m.rank, phase.fallPerRank) / 3.0 + 50);
+        enemy.setTop(static_cast<double>(enemy.top()) + mul32(module1_.rank, phase.fallPerRank) / 3.0 + 50);
     }
-
-    // Past the bottom (measured against the outer width), back in above the window.
-    if (enemy->top() >= Width()) reEnter(*enemy, kBottomReEntry);
-
-    // Contact with the ship, unless the ship is still safe after the last hit.
-    if (centreInside(centreOf(*ANT), *enemy) && hurtTicks < 1) {
-        ANT->setPicture(HYO(3)->picture());
-        const float r1 = toolkit().rnd();
-        const float r2 = toolkit().rnd();
-        const double k = std::floor(i / 4.0);
-        damage = roundToInt32(r1 * k + static_cast<double>(20.0f * r2) + mul32(5, m.rank));
-        m.trueHp = sub32(m.trueHp, damage);
-        damRise = 100;
-        dam->setTop(ANT->top());
-        dam->setLeft(ANT->left());
-        hurtTicks = 50;
-        dam->setCaption(std::to_string(damage));
-    }
-
-    // Shots, each at its current position, parked or not.
+    if (enemy.top() >= Width()) reEnter(enemy, kBottomReEntry);
+    // The ship is safe for a while after each hit.
+    if (centreInside(centreOf(*ANT), enemy) && hurtTicks < 1) hitShip(i);
     for (std::int16_t j = 0; j <= shotMax; ++j) {
-        if (!centreInside(centreOf(*tama(j)), *enemy)) continue;
-        if (i == kBoss) {
-            bossHp = sub32(bossHp, m.level);
-            if (bossHp < 1) bossHp = 0;
-        } else {
-            reEnter(*enemy, phase.shotDown);
-            m.expPending = add32(m.expPending, m.rank);
-            m.totalPoint = add32(m.totalPoint, mul32(2, m.rank));
-            enemiesLeft = sub32(enemiesLeft, 1);
-        }
-        tama(j)->setTop(-2000);
+        if (centreInside(centreOf(*tama(j)), enemy)) shotHits(i, j, phase);
     }
+}
+
+// The damage grows with the rank and, by a random part, with the enemy's index / 4: the
+// later enemies and the boss hit harder.
+void Form1::hitShip(std::int16_t i)
+{
+    Module1& m = module1_;
+    ANT->setPicture(HYO(3)->picture());
+    const float r1 = toolkit().rnd();
+    const float r2 = toolkit().rnd();
+    const double k = std::floor(i / 4.0);
+    damage = roundToInt32(r1 * k + static_cast<double>(20.0f * r2) + mul32(5, m.rank));
+    m.trueHp = sub32(m.trueHp, damage);
+    damRise = 100;
+    dam->setTop(ANT->top());
+    dam->setLeft(ANT->left());
+    hurtTicks = 50;
+    dam->setCaption(std::to_string(damage));
+}
+
+// A shot that hits the boss takes the level from its HP; a small enemy shot down comes
+// back above the window and pays out. The shot is parked either way.
+void Form1::shotHits(std::int16_t i, std::int16_t j, const Phase& phase)
+{
+    Module1& m = module1_;
+    if (i == kBoss) {
+        bossHp = sub32(bossHp, m.level);
+        if (bossHp < 1) bossHp = 0;
+    } else {
+        reEnter(*TEKI(i), phase.shotDown);
+        m.expPending = add32(m.expPending, m.rank);
+        m.totalPoint = add32(m.totalPoint, mul32(2, m.rank));
+        enemiesLeft = sub32(enemiesLeft, 1);
+    }
+    tama(j)->setTop(-2000);
 }
 
 // Sends an enemy back above the window at a random place across the outer height (which

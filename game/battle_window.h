@@ -112,6 +112,8 @@ private:
     void battleStep(const Phase& phase);
     void levelUp();
     void updateEnemy(std::int16_t i, const Phase& phase);
+    void hitShip(std::int16_t i);
+    void shotHits(std::int16_t i, std::int16_t j, const Phase& phase);
     void reEnter(PictureBox& enemy, ReEntry to);
     void moveBoss();
     void crash();
@@ -119,6 +121,7 @@ private:
     void stageClear();
     void pause();
     void movePanel(float px, float py, std::int16_t button);
+    bool stepPanelToward(float x, float y, float targetX, float targetY);
 
     Module1& module1_;
     Exits exits_;

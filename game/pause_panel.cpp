@@ -31,66 +31,50 @@ void Form1::Form_MouseDown(const MouseEventArgs& args)
     movePanel(args.x, args.y, args.button);
 }
 
-// Passes of one step per axis toward the target until the panel's centre lies in the
-// target's cell on both axes. Only the right button moves the panel.
+// One pass of the panel's walk: a step toward the target on each axis where the point
+// (x, y), read before the pass, lies in another cell than the target; up, down, left,
+// right in that order. True when the panel moved.
+bool Form1::stepPanelToward(float x, float y, float targetX, float targetY)
+{
+    bool moved = false;
+    if (targetY < y && cellOf(y) != cellOf(targetY)) {
+        Waku->setTop(Waku->top() - kPanelStep);
+        moved = true;
+    }
+    if (targetY > y && cellOf(y) != cellOf(targetY)) {
+        Waku->setTop(Waku->top() + kPanelStep);
+        moved = true;
+    }
+    if (targetX < x && cellOf(x) != cellOf(targetX)) {
+        Waku->setLeft(Waku->left() - kPanelStep);
+        moved = true;
+    }
+    if (targetX > x && cellOf(x) != cellOf(targetX)) {
+        Waku->setLeft(Waku->left() + kPanelStep);
+        moved = true;
+    }
+    return moved;
+}
+
+// Passes toward the target until the panel's centre lies in the target's cell on both
+// axes. Only the right button moves the panel.
 void Form1::movePanel(float px, float py, std::int16_t button)
 {
-    const bool right = button == kRightButton;
-    auto centreX = [this] { return toSingle(Waku->left() + Waku->width() / 2.0); };
-    auto centreY = [this] { return toSingle(Waku->top() + Waku->height() / 2.0); };
-    float cx = centreX();
-    float cy = centreY();
-    for (;;) {
-        bool moved = false;
-        if (py < cy && cellOf(cy) != cellOf(py) && right) {
-            Waku->setTop(Waku->top() - kPanelStep);
-            moved = true;
-        }
-        if (py > cy && cellOf(cy) != cellOf(py) && right) {
-            Waku->setTop(Waku->top() + kPanelStep);
-            moved = true;
-        }
-        if (px < cx && cellOf(cx) != cellOf(px) && right) {
-            Waku->setLeft(Waku->left() - kPanelStep);
-            moved = true;
-        }
-        if (px > cx && cellOf(cx) != cellOf(px) && right) {
-            Waku->setLeft(Waku->left() + kPanelStep);
-            moved = true;
-        }
-        cx = centreX();
-        cy = centreY();
-        if (!moved) break;
+    if (button != kRightButton) return;
+    bool moved = true;
+    while (moved) {
+        const float cx = toSingle(Waku->left() + Waku->width() / 2.0);
+        const float cy = toSingle(Waku->top() + Waku->height() / 2.0);
+        moved = stepPanelToward(cx, cy, px, py);
     }
 }
 
-// Resume: the panel slides back toward home, lands there, and the battle runs again.
+// Resume: the panel slides back until its corner lies in the home cell, lands at home,
+// and the battle runs again.
 void Form1::Command1_Click()
 {
     Image1->setVisible(true);
-    float t = Waku->top();
-    float l = Waku->left();
-    for (;;) {
-        bool moved = false;
-        if (t > 0 && cellOf(t) != 0) {
-            Waku->setTop(Waku->top() - kPanelStep);
-            moved = true;
-        }
-        if (t < 0 && cellOf(t) != 0) {
-            Waku->setTop(Waku->top() + kPanelStep);
-            moved = true;
-        }
-        if (l > 0 && cellOf(l) != 0) {
-            Waku->setLeft(Waku->left() - kPanelStep);
-            moved = true;
-        }
-        if (l < 0 && cellOf(l) != 0) {
-            Waku->setLeft(Waku->left() + kPanelStep);
-            moved = true;
-        }
-        t = Waku->top();
-        l = Waku->left();
-        if (!moved) break;
+    while (stepPanelToward(Waku->left(), Waku->top(), 0, 0)) {
     }
     setCaption(kResumeCaption);
     Waku->setTop(0);
