@@ -1,7 +1,7 @@
 // Caption lines laid out once and kept: each line is laid out as itself however many lines
-// come and go. What the text drawing keeps (the laid-out lines, the help's brush font) goes
-// with the application object, so a program may make a second one (as the repaint
-// benchmark does) and draw again.
+// come and go. What the text drawing keeps (the built fonts, the laid-out lines, the help's
+// brush font) belongs to the object that keeps it, so a program may make one after another
+// with new application objects (as the repaint benchmark does) and draw again.
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
@@ -34,39 +34,43 @@ const Font kHudFont{"ＭＳ ゴシック", 9.0f, false, true};
 TEST(CaptionText, EveryLineIsLaidOutAsItselfWhileTheKeptLinesTurnOver)
 {
     const auto application = makeApplication();
-    const QFontMetrics metrics(qtFont(kHudFont));
+    FontSubstitution fonts;
+    CaptionText captions(fonts);
+    const QFontMetrics metrics(fonts.font(kHudFont));
     // Far more distinct lines than are kept, twice over.
     for (int round = 0; round < 2; ++round) {
         for (int hp = 0; hp < 1500; hp += 7) {
             const QString line = QString("HP   %1/1500").arg(hp);
-            const QTextLayout& layout = shapedLine(kHudFont, line);
+            const QTextLayout& layout = captions.shapedLine(kHudFont, line);
             ASSERT_EQ(layout.text(), line);
             ASSERT_EQ(layout.lineCount(), 1);
             EXPECT_NEAR(layout.lineAt(0).horizontalAdvance(), metrics.horizontalAdvance(line), 1.0);
-            EXPECT_EQ(lineWidth(kHudFont, line),
+            EXPECT_EQ(captions.lineWidth(kHudFont, line),
                       std::max(metrics.horizontalAdvance(line), metrics.boundingRect(line).right() + 1));
         }
     }
-    EXPECT_EQ(lineWidth(kHudFont, ""), 0);
+    EXPECT_EQ(captions.lineWidth(kHudFont, ""), 0);
 }
 
-TEST(CaptionText, KeptTextGoesWithTheApplicationAndANewOneDrawsAgain)
+TEST(CaptionText, EachApplicationDrawsWithTheTextItsOwnCacheKeeps)
 {
     for (int application = 0; application < 3; ++application) {
         SCOPED_TRACE(application);
         const auto app = makeApplication();
+        FontSubstitution fonts;
+        CaptionText captions(fonts);
         QImage image(120, 20, QImage::Format_RGB32);
         image.fill(Qt::white);
         {
             QPainter painter(&image);
             painter.setPen(Qt::black);
-            shapedLine(kHudFont, "Point2pts").draw(&painter, QPointF(2, 2));
+            captions.shapedLine(kHudFont, "Point2pts").draw(&painter, QPointF(2, 2));
         }
         int dark = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
         EXPECT_GT(dark, 20);
-        EXPECT_EQ(QFontInfo(qtFont(Font{"ＤＨＰ行書体", 11.5f, true, true})).family(), "PanyonHelpBrush");
+        EXPECT_EQ(QFontInfo(fonts.font(Font{"ＤＨＰ行書体", 11.5f, true, true})).family(), "PanyonHelpBrush");
     }
 }
 

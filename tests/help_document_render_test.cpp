@@ -2,7 +2,6 @@
 // converted into a QTextDocument, and painted.
 #include <gtest/gtest.h>
 
-#include "assets/embedded_assets.h"
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/embedded_assets.h"
+#include "platform/qt/font_substitution.h"
 #include "platform/qt/rich_text_document.h"
 #include "platform/rich_text/rtf_reader.h"
 
@@ -60,6 +61,7 @@ struct FormatCase {
 
 TEST(RichTextCharFormat, SubstitutesTheFamilyAndSizesInPixels)
 {
+    FontSubstitution fonts;
     const FormatCase cases[] = {
         {"ＤＨＰ行書体", 11.5, true, true, kBrushFamily, 15},
         {"ＭＳ ゴシック", 18.0, true, false, "IPAGothic", 24},
@@ -68,7 +70,7 @@ TEST(RichTextCharFormat, SubstitutesTheFamilyAndSizesInPixels)
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.fontName);
-        const QTextCharFormat format = charFormat(RichTextFormat{c.bold, c.italic, c.points, c.fontName});
+        const QTextCharFormat format = charFormat(RichTextFormat{c.bold, c.italic, c.points, c.fontName}, fonts);
         const QFont font = format.font();
         EXPECT_EQ(font.pixelSize(), c.pixels);
         EXPECT_EQ(font.bold(), c.bold);
@@ -82,7 +84,8 @@ TEST(RichTextDocumentConversion, KeepsParagraphsAndRuns)
     const RichTextDocument source = readRtf(R"({\rtf1 one\par\par t{\b w}{\i o}\par})");
     QTextDocument target;
     target.setPlainText("left over");
-    fillTextDocument(target, source);
+    FontSubstitution fonts;
+    fillTextDocument(target, source, fonts);
     ASSERT_EQ(target.blockCount(), 3);
     EXPECT_EQ(target.toPlainText(), "one\n\ntwo");
 
@@ -103,7 +106,8 @@ TEST(RichTextDocumentConversion, MissingResourceLeavesTheDocumentEmpty)
 {
     QTextDocument target;
     target.setPlainText("left over");
-    EXPECT_FALSE(loadTextDocument(target, "help/no_such_document.rtf"));
+    FontSubstitution fonts;
+    EXPECT_FALSE(loadTextDocument(target, "help/no_such_document.rtf", fonts));
     EXPECT_TRUE(target.isEmpty());
 }
 
@@ -113,11 +117,12 @@ protected:
     {
         source_ = helpDocument();
         ASSERT_FALSE(source_.paragraphs.empty()) << "the help document is not embedded at help/help.rtf";
-        ASSERT_TRUE(loadTextDocument(document_, "help/help.rtf"));
+        ASSERT_TRUE(loadTextDocument(document_, "help/help.rtf", fonts_));
         document_.setDocumentMargin(2);
         document_.setTextWidth(kBoxWidth);
     }
 
+    FontSubstitution fonts_;
     RichTextDocument source_;
     QTextDocument document_;
 };

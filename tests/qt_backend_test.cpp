@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/qt/application_look.h"
+#include "platform/qt/child_widgets.h"
 #include "platform/qt/picture_cache.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_widget.h"

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-#include "platform/qt/font_substitution.h"
 
 namespace panyon::qt {
 
@@ -20,7 +19,6 @@ void applyApplicationLook()
     // The classic bevelled buttons and block progress bars suit the game's small fixed
     // windows, and they paint several times faster than the default style.
     if (QStyle* classic = QStyleFactory::create("Windows")) QApplication::setStyle(classic);
-    QApplication::setFont(defaultUiFont());
     QApplication::setQuitOnLastWindowClosed(false);  // the toolkit decides when the program ends
 }
 

@@ -1,5 +1,6 @@
-// The look of the whole program: the classic desktop widget style, the Japanese default
-// user-interface font, and the model deciding when the program ends.
+// The look of the whole program: the classic desktop widget style and the model deciding
+// when the program ends. (The Japanese default user-interface font comes with the Qt
+// backend, which builds the fonts.)
 #pragma once
 
 namespace panyon::qt {

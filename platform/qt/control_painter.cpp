@@ -3,13 +3,9 @@
 #include <QFontMetrics>
 #include <cmath>
 #include <cstdint>
-#include <map>
-#include <tuple>
 
 #include "platform/frame_metrics.h"
-#include "platform/qt/caption_text.h"
-#include "platform/qt/font_substitution.h"
-#include "platform/qt/picture_cache.h"
+#include "platform/qt/paint_cache.h"
 
 namespace panyon::qt {
 
@@ -55,16 +51,14 @@ void paintPicture(QPainter& painter, const PictureBox& picture, PictureCache& pi
     if (!pixmap.isNull()) painter.drawPixmap(rect, pixmap);
 }
 
-// An oval with its solid fill and one-pixel outline, drawn once per size and colours and
-// then blitted: the shots are fourteen of these on every repaint.
-const QPixmap& ovalPixmap(int width, int height, Rgb fill, Rgb outline, qreal ratio)
+}  // namespace
+
+const QPixmap& OvalPixmaps::oval(int width, int height, Rgb fill, Rgb outline, qreal ratio)
 {
-    using Key = std::tuple<int, int, std::uint32_t, std::uint32_t, int>;
-    static std::map<Key, QPixmap> cache;
     const auto pack = [](Rgb c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; };
     const Key key{width, height, pack(fill), pack(outline), static_cast<int>(std::lround(ratio * 100))};
-    auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
+    auto found = ovals_.find(key);
+    if (found != ovals_.end()) return found->second;
     QPixmap pixmap(static_cast<int>(std::lround(width * ratio)), static_cast<int>(std::lround(height * ratio)));
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
@@ -74,17 +68,19 @@ const QPixmap& ovalPixmap(int width, int height, Rgb fill, Rgb outline, qreal ra
     painter.setBrush(toQColor(fill));
     painter.drawEllipse(QRectF(0, 0, width, height).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.end();
-    return cache.emplace(key, pixmap).first->second;
+    return ovals_.emplace(key, pixmap).first->second;
 }
 
-void paintShape(QPainter& painter, const Shape& shape)
+namespace {
+
+void paintShape(QPainter& painter, const Shape& shape, OvalPixmaps& ovals)
 {
     const QRect rect = pixelRect(shape);
     if (rect.width() <= 0 || rect.height() <= 0) return;
     const qreal ratio = painter.device()->devicePixelRatioF();
     // Small ovals come from the cache; a large one (the game-over ellipse) is drawn directly.
     if (rect.width() * rect.height() <= 64 * 64) {
-        painter.drawPixmap(rect.topLeft(), ovalPixmap(rect.width(), rect.height(), shape.fillColor(), shape.borderColor(), ratio));
+        painter.drawPixmap(rect.topLeft(), ovals.oval(rect.width(), rect.height(), shape.fillColor(), shape.borderColor(), ratio));
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -94,12 +90,12 @@ void paintShape(QPainter& painter, const Shape& shape)
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void paintLabel(QPainter& painter, const Label& label)
+void paintLabel(QPainter& painter, const Label& label, PaintCache& cache)
 {
     const QRect rect = pixelRect(label);
     if (!label.transparent()) painter.fillRect(rect, toQColor(label.backColor()));
     if (label.caption().empty()) return;
-    const QFont font = qtFont(label.font());
+    const QFont& font = cache.fonts.font(label.font());
     painter.setFont(font);
     painter.setPen(toQColor(label.foreColor()));
     const int lineHeight = QFontMetrics(font).height();
@@ -108,7 +104,7 @@ void paintLabel(QPainter& painter, const Label& label)
     painter.save();
     painter.setClipRect(rect);
     for (const QString& line : captionLines(label.caption())) {
-        const QTextLayout& text = shapedLine(label.font(), line);
+        const QTextLayout& text = cache.captions.shapedLine(label.font(), line);
         const qreal width = text.lineCount() > 0 ? text.lineAt(0).horizontalAdvance() : 0;
         const qreal left = centred ? rect.left() + (rect.width() - width) / 2 : rect.left();
         text.draw(&painter, QPointF(left, y));
@@ -155,7 +151,7 @@ QRegion changedArea(const std::vector<Control*>& stack, std::vector<PaintedLook>
     return area;
 }
 
-void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PictureCache& pictures,
+void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PaintCache& cache,
                         const QRegion& area)
 {
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
@@ -163,9 +159,9 @@ void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, P
         if (!control->visible()) continue;
         if (!area.intersects(pixelRect(*control))) continue;
         switch (control->kind()) {
-        case ControlKind::Picture: paintPicture(painter, static_cast<const PictureBox&>(*control), pictures); break;
-        case ControlKind::Shape: paintShape(painter, static_cast<const Shape&>(*control)); break;
-        case ControlKind::Label: paintLabel(painter, static_cast<const Label&>(*control)); break;
+        case ControlKind::Picture: paintPicture(painter, static_cast<const PictureBox&>(*control), cache.pictures); break;
+        case ControlKind::Shape: paintShape(painter, static_cast<const Shape&>(*control), cache.ovals); break;
+        case ControlKind::Label: paintLabel(painter, static_cast<const Label&>(*control), cache); break;
         default: break;
         }
     }

@@ -13,7 +13,7 @@
 
 namespace panyon::qt {
 
-class PictureCache;
+struct PaintCache;
 
 // A place or size in twips as whole pixels.
 int toPixels(float twips);
@@ -24,7 +24,7 @@ QStringList captionLines(const std::string& caption);
 
 // Paints the drawn controls of a stack (topmost first) from the bottom up; controls wholly
 // outside the area being repainted are skipped.
-void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PictureCache& pictures,
+void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PaintCache& cache,
                         const QRegion& area);
 
 // What a drawn control looked like when it was last painted, to repaint only what changed.

@@ -1,14 +1,11 @@
 #include "platform/qt/font_substitution.h"
 
+#include <QByteArray>
 #include <QFontDatabase>
-#include <span>
 #include <cmath>
-#include <map>
-#include <string>
-#include <tuple>
+#include <span>
 
 #include "assets/embedded_assets.h"
-#include "platform/qt/application_lifetime.h"
 
 namespace panyon::qt {
 
@@ -16,107 +13,86 @@ namespace {
 
 constexpr double kDefaultUiPoints = 9.0;
 
-// Any installed family that can write Japanese, used when none of the named ones is there.
-QString anyJapaneseFamily()
+}  // namespace
+
+int pixelsForPoints(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+
+FontSubstitution::~FontSubstitution()
 {
-    static const QString family = [] {
-        const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
-        return families.isEmpty() ? QString() : families.front();
-    }();
-    return family;
+    if (helpBrushId_ >= 0) QFontDatabase::removeApplicationFont(helpBrushId_);
 }
 
-using FontKey = std::tuple<std::string, float, bool, bool, bool>;
-
-// Building a font and resolving its families is costly; a window repaints the same few
-// fonts again and again, so each is built once.
-std::map<FontKey, QFont>& builtFonts()
+// Any installed family that can write Japanese, used when none of the named ones is there.
+QString FontSubstitution::anyJapaneseFamily()
 {
-    static std::map<FontKey, QFont> fonts;
-    return fonts;
+    if (!anyJapanese_) {
+        const QStringList installed = QFontDatabase::families(QFontDatabase::Japanese);
+        anyJapanese_ = installed.isEmpty() ? QString() : installed.front();
+    }
+    return *anyJapanese_;
 }
 
 // The help document's brush lettering comes with the program: a cut of the brush font that
 // holds just the document's characters. Laying the document out in the installed font
-// would page several megabytes of it into memory. It is registered with the application
-// the first time it is asked for; empty when the resource is missing, and the installed
-// fonts are used instead.
-bool helpBrushAsked = false;
-QString registeredHelpBrush;
-
-// The registered font and the fonts built on it belong to one application object; a later
-// one registers and builds them again.
-void forgetApplicationFonts()
+// would page several megabytes of it into memory. It is registered from memory, so no path
+// of the file system is opened for it; when it cannot be, the installed fonts are used.
+QString FontSubstitution::helpBrushFamily()
 {
-    helpBrushAsked = false;
-    registeredHelpBrush.clear();
-    builtFonts().clear();
-}
-
-QString helpBrushFamily()
-{
-    forgetWithTheApplication<forgetApplicationFonts>();
-    if (!helpBrushAsked) {
-        helpBrushAsked = true;
-        // From memory: no path of the file system is ever opened for it.
-        const std::span<const unsigned char> font = assets::embeddedFile("fonts/help_brush.ttf");
-        const int id = font.empty() ? -1
-                                    : QFontDatabase::addApplicationFontFromData(QByteArray(
-                                          reinterpret_cast<const char*>(font.data()), static_cast<qsizetype>(font.size())));
-        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        registeredHelpBrush = families.isEmpty() ? QString() : families.front();
+    if (!helpBrush_) {
+        const std::span<const unsigned char> bytes = assets::embeddedFile("fonts/help_brush.ttf");
+        if (!bytes.empty()) {
+            helpBrushId_ = QFontDatabase::addApplicationFontFromData(
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+        }
+        const QStringList registered =
+            helpBrushId_ < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(helpBrushId_);
+        helpBrush_ = registered.isEmpty() ? QString() : registered.front();
     }
-    return registeredHelpBrush;
+    return *helpBrush_;
 }
 
-}  // namespace
-
-QStringList substituteFamilies(std::string_view designName)
+QStringList FontSubstitution::families(std::string_view designName)
 {
-    QStringList families;
+    QStringList result;
     if (designName == "ＭＳ ゴシック") {
-        families << "IPAGothic" << "IPAPGothic";
+        result << "IPAGothic" << "IPAPGothic";
     } else if (designName == "ＤＨＰ行書体") {
-        if (const QString brush = helpBrushFamily(); !brush.isEmpty()) families << brush;
-        families << "KouzanBrushFontGyousyo" << "KouzanBrushFont" << "IPAPGothic";
+        if (const QString brush = helpBrushFamily(); !brush.isEmpty()) result << brush;
+        result << "KouzanBrushFontGyousyo" << "KouzanBrushFont" << "IPAPGothic";
     } else {
         // "ＭＳ Ｐゴシック" and the default user-interface font.
-        families << "IPAPGothic" << "IPAGothic";
+        result << "IPAPGothic" << "IPAGothic";
     }
     const QString fallback = anyJapaneseFamily();
-    if (!fallback.isEmpty() && !families.contains(fallback)) families << fallback;
-    return families;
+    if (!fallback.isEmpty() && !result.contains(fallback)) result << fallback;
+    return result;
 }
 
-int pixelsForPoints(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
-
-QFont qtFont(const Font& font)
+const QFont& FontSubstitution::font(const Font& font)
 {
     if (font.isDefault()) return defaultUiFont();
-    forgetWithTheApplication<forgetApplicationFonts>();
-    std::map<FontKey, QFont>& cache = builtFonts();
-    const FontKey key{font.name, font.points, font.bold, font.italic, font.underline};
-    auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
+    const Key key{font.name, font.points, font.bold, font.italic, font.underline};
+    auto found = built_.find(key);
+    if (found != built_.end()) return found->second;
     QFont result;
-    result.setFamilies(substituteFamilies(font.name));
+    result.setFamilies(families(font.name));
     result.setPixelSize(pixelsForPoints(font.points));
     result.setWeight(font.bold ? QFont::Bold : QFont::Normal);
     result.setItalic(font.italic);
     result.setUnderline(font.underline);
     result.setStyleStrategy(QFont::PreferAntialias);
-    return cache.emplace(key, result).first->second;
+    return built_.emplace(key, result).first->second;
 }
 
-QFont defaultUiFont()
+const QFont& FontSubstitution::defaultUiFont()
 {
-    static const QFont result = [] {
-        QFont font;
-        font.setFamilies(substituteFamilies(""));
-        font.setPixelSize(pixelsForPoints(kDefaultUiPoints));
-        return font;
-    }();
-    return result;
+    if (!defaultUi_) {
+        QFont result;
+        result.setFamilies(families(""));
+        result.setPixelSize(pixelsForPoints(kDefaultUiPoints));
+        defaultUi_ = result;
+    }
+    return *defaultUi_;
 }
 
 }  // namespace panyon::qt

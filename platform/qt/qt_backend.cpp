@@ -8,9 +8,7 @@
 #include <chrono>
 
 #include "platform/frame_metrics.h"
-#include "platform/qt/caption_text.h"
 #include "platform/qt/control_painter.h"
-#include "platform/qt/font_substitution.h"
 #include "platform/qt/key_codes.h"
 #include "platform/qt/window_widget.h"
 #include "platform/toolkit.h"
@@ -20,6 +18,7 @@ namespace panyon::qt {
 
 QtBackend::QtBackend()
 {
+    QApplication::setFont(paintCache_.fonts.defaultUiFont());
     qApp->installEventFilter(this);
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == nullptr) return;
@@ -145,11 +144,11 @@ void QtBackend::haltTimers()
 
 TextSize QtBackend::measureText(const Font& font, std::string_view text)
 {
-    const QFontMetrics metrics(qtFont(font));
+    const QFontMetrics metrics(paintCache_.fonts.font(font));
     int widest = 0;
     const QStringList lines = captionLines(std::string(text));
     // An italic caption leans past its advance; the box must hold all of its ink.
-    for (const QString& line : lines) widest = std::max(widest, lineWidth(font, line));
+    for (const QString& line : lines) widest = std::max(widest, paintCache_.captions.lineWidth(font, line));
     return {static_cast<float>(widest) * kTwipsPerPixel,
             static_cast<float>(metrics.height() * static_cast<int>(lines.size())) * kTwipsPerPixel};
 }

@@ -10,7 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/input.h"
-#include "platform/qt/picture_cache.h"
+#include "platform/qt/paint_cache.h"
 #include "platform/qt/system_bell.h"
 
 namespace panyon {
@@ -28,7 +28,7 @@ public:
 
     // Hands a translated input to the model.
     void deliver(Window& window, const Input& input);
-    PictureCache& pictures() { return pictures_; }
+    PaintCache& paintCache() { return paintCache_; }
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
 
@@ -50,7 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    PictureCache pictures_;
+    PaintCache paintCache_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
     std::map<Timer*, QTimer*> timers_;

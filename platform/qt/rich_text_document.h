@@ -13,14 +13,16 @@ class QTextDocument;
 
 namespace panyon::qt {
 
+class FontSubstitution;
+
 // The char format of a run: the design's font name substituted with installed families.
-QTextCharFormat charFormat(const RichTextFormat& format);
+QTextCharFormat charFormat(const RichTextFormat& format, FontSubstitution& fonts);
 
 // Replaces the contents of target with the paragraphs of source.
-void fillTextDocument(QTextDocument& target, const RichTextDocument& source);
+void fillTextDocument(QTextDocument& target, const RichTextDocument& source, FontSubstitution& fonts);
 
 // Reads the embedded RTF document at a path ("help/help.rtf") into target. Returns false,
 // leaving target empty, when there is no such document.
-bool loadTextDocument(QTextDocument& target, std::string_view path);
+bool loadTextDocument(QTextDocument& target, std::string_view path, FontSubstitution& fonts);
 
 }  // namespace panyon::qt

@@ -1,57 +1,18 @@
 // The widgets of one open model window: a fixed-size top-level widget that paints the
 // window's drawn controls, with real child widgets for its buttons, bars, frames, status
-// bar and rich-text box. Mouse input is translated into model events in twips.
+// bar and rich-text box (child_widgets.h).
 #pragma once
 
 #include <QWidget>
 #include <map>
+#include <vector>
 
 #include "platform/qt/control_painter.h"
-#include "platform/input.h"
-#include "platform/window.h"
+#include "platform/qt/model_canvas.h"
 
 namespace panyon::qt {
 
-class QtBackend;
-
-// Forwards the mouse over a widget that paints model controls to the model, in the window's
-// client coordinates.
-class ModelCanvas : public QWidget {
-public:
-    ModelCanvas(QtBackend& backend, Window& window, QWidget* parent);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-    QtBackend& backend_;
-    Window& window_;
-    bool closed_ = false;
-
-private:
-    void forward(QMouseEvent* event, InputKind kind);
-};
-
-// The status panel and its children: paints its background, caption and labels.
-class FrameWidget : public ModelCanvas {
-public:
-    FrameWidget(QtBackend& backend, Window& window, Frame& frame, QWidget* parent);
-    Frame& frame() const { return frame_; }
-    void close() { closed_ = true; }
-    // Repaints the frame when its caption or one of its drawn controls changed.
-    void syncFromModel();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Frame& frame_;
-    std::vector<Control*> drawn_;  // the labels it paints, topmost first
-    std::vector<PaintedLook> looks_;
-    std::string paintedCaption_;
-};
+class FrameWidget;
 
 class WindowWidget : public ModelCanvas {
 public:
@@ -59,8 +20,9 @@ public:
 
     // Brings every widget in line with the model and schedules a repaint.
     void syncFromModel();
-    // The model window has closed: from now on the widget touches nothing of it.
-    void detach();
+    // The model window has closed: from now on neither this widget nor its children touch
+    // anything of it.
+    void detach() override;
     Window& window() const { return window_; }
     // The model control a child widget stands for, or nullptr.
     Control* controlFor(const QWidget* widget) const;

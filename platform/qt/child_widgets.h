@@ -1,0 +1,60 @@
+// The widgets that stand for the controls a window does not paint itself: the status
+// panel with the labels on it, the status bar, and the progress bars.
+#pragma once
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/qt/control_painter.h"
+#include "platform/qt/model_canvas.h"
+
+namespace panyon::qt {
+
+class FontSubstitution;
+
+// The status panel and its children: paints its background, caption and labels.
+class FrameWidget : public ModelCanvas {
+public:
+    FrameWidget(QtBackend& backend, Window& window, Frame& frame, QWidget* parent);
+    Frame& frame() const { return frame_; }
+    // Repaints the frame when its caption or one of its drawn controls changed.
+    void syncFromModel();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Frame& frame_;
+    std::vector<Control*> drawn_;  // the labels it paints, topmost first
+    std::vector<PaintedLook> looks_;
+    std::string paintedCaption_;
+};
+
+// A status bar of one sunken panel with its text.
+class StatusBarWidget : public QWidget {
+public:
+    StatusBarWidget(const StatusBar& bar, const QFont& font, QWidget* parent);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* panel_;
+    int panelWidth_;
+};
+
+// A progress bar in the classic look: a sunken box filled from the left by Value / Max of
+// its length. Painted here rather than by the style, whose blocks leave a thin bar empty
+// until it is full and which repaints only when a whole block changes.
+class ClassicProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace panyon::qt
