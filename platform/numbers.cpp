@@ -42,10 +42,6 @@ std::int32_t checked64(std::int64_t wide)
 
 std::int32_t roundToInt32(double value) { return toCheckedInt<std::int32_t>(roundHalfEven(value)); }
 
-std::int16_t roundToInt16(double value) { return toCheckedInt<std::int16_t>(roundHalfEven(value)); }
-
-std::int32_t floorToInt32(double value) { return toCheckedInt<std::int32_t>(std::floor(value)); }
-
 std::int32_t truncToInt32(double value) { return toCheckedInt<std::int32_t>(std::trunc(value)); }
 
 std::int32_t add32(std::int32_t a, std::int32_t b)
@@ -69,14 +65,6 @@ float toSingle(double value)
     const float stored = static_cast<float>(value);
     if (std::isinf(stored)) throw RunTimeError(ErrorNumber::Overflow);
     return stored;
-}
-
-double divide(double numerator, double denominator)
-{
-    if (denominator == 0.0) throw RunTimeError(ErrorNumber::DivisionByZero);
-    const double quotient = numerator / denominator;
-    if (std::isinf(quotient)) throw RunTimeError(ErrorNumber::Overflow);
-    return quotient;
 }
 
 }  // namespace panyon

@@ -14,11 +14,6 @@ namespace panyon {
 
 // Round half to even into a signed 32-bit integer (22.5 -> 22, 67.5 -> 68, -2.5 -> -2).
 std::int32_t roundToInt32(double value);
-// The same into a signed 16-bit integer.
-std::int16_t roundToInt16(double value);
-
-// Largest integer not above the value, into int32.
-std::int32_t floorToInt32(double value);
 // The integer part, toward zero, into int32.
 std::int32_t truncToInt32(double value);
 
@@ -30,8 +25,5 @@ std::int32_t mul32(std::int32_t a, std::int32_t b);
 // Store into a 32-bit float: rounds to nearest; a finite value beyond the float range,
 // or a value that is not a number, is an overflow.
 float toSingle(double value);
-
-// Division in double precision; a zero divisor is error 11.
-double divide(double numerator, double denominator);
 
 }  // namespace panyon

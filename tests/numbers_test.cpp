@@ -46,30 +46,14 @@ TEST(RoundToInt32, OnePastTheLimitsIsOverflow)
     EXPECT_EQ(errorOf([] { roundToInt32(std::numeric_limits<double>::quiet_NaN()); }), 6);
 }
 
-TEST(RoundToInt16, RangeIsSixteenBits)
-{
-    EXPECT_EQ(roundToInt16(32767.4), 32767);
-    EXPECT_EQ(roundToInt16(-32768.5), -32768);
-    EXPECT_EQ(roundToInt16(4.5), 4);
-    EXPECT_EQ(errorOf([] { roundToInt16(32767.5); }), 6);
-    EXPECT_EQ(errorOf([] { roundToInt16(-32769); }), 6);
-}
-
-TEST(FloorAndTrunc, DifferBelowZero)
+TEST(TruncToInt32, CutsTowardZero)
 {
     struct Case {
         double value;
-        std::int32_t floor;
         std::int32_t trunc;
     };
-    const Case cases[] = {
-        {2.7, 2, 2}, {-0.25, -1, 0}, {-2.5, -3, -2}, {0.9, 0, 0}, {-299.0 / 300, -1, 0}, {1.0, 1, 1},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(floorToInt32(c.value), c.floor) << c.value;
-        EXPECT_EQ(truncToInt32(c.value), c.trunc) << c.value;
-    }
-    EXPECT_EQ(errorOf([] { floorToInt32(-2147483648.5); }), 6);
+    const Case cases[] = {{2.7, 2}, {-0.25, 0}, {-2.5, -2}, {0.9, 0}, {-299.0 / 300, 0}, {1.0, 1}};
+    for (const Case& c : cases) EXPECT_EQ(truncToInt32(c.value), c.trunc) << c.value;
     EXPECT_EQ(truncToInt32(-2147483648.5), kMin);
     EXPECT_EQ(errorOf([] { truncToInt32(2147483648.0); }), 6);
 }
@@ -96,13 +80,6 @@ TEST(ToSingle, RoundsToNearestFloatAndOverflowsBeyondTheRange)
     EXPECT_EQ(errorOf([] { toSingle(1e39); }), 6);
     EXPECT_EQ(errorOf([] { toSingle(-1e39); }), 6);
     EXPECT_EQ(errorOf([] { toSingle(std::numeric_limits<double>::infinity()); }), 6);
-}
-
-TEST(Divide, ZeroDivisorIsErrorEleven)
-{
-    EXPECT_DOUBLE_EQ(divide(45, 2), 22.5);
-    EXPECT_EQ(errorOf([] { divide(1, 0); }), 11);
-    EXPECT_EQ(errorOf([] { divide(1e308, 1e-308); }), 6);
 }
 
 TEST(RunTimeErrorText, NumbersCarryTheirTexts)
