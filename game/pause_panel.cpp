@@ -16,6 +16,13 @@ constexpr float kPanelStep = 150;
 // The cell of a coordinate: v / 300 truncated toward zero, so cell 0 spans -300 < v < 300.
 std::int32_t cellOf(float v) { return truncToInt32(v / 300.0); }
 
+// The step on one axis from a coordinate toward the target: none once they share a cell.
+float stepToward(float from, float target)
+{
+    if (cellOf(from) == cellOf(target)) return 0;
+    return target < from ? -kPanelStep : target > from ? kPanelStep : 0;
+}
+
 }  // namespace
 
 void Form1::pause()
@@ -32,29 +39,17 @@ void Form1::Form_MouseDown(const MouseEventArgs& args)
 }
 
 // One pass of the panel's walk: a step toward the target on each axis where the point
-// (x, y), read before the pass, lies in another cell than the target; up, down, left,
-// right in that order. True when the panel moved.
+// (x, y), read before the pass, lies in another cell than the target; the vertical step
+// first. True when the panel moved.
 bool Form1::stepPanelToward(float x, float y, float targetX, float targetY)
 {
-    bool moved = false;
-    if (targetY < y && cellOf(y) != cellOf(targetY)) {
-        Waku->setTop(Waku->top() - kPanelStep);
-        moved = true;
-    }
-    if (targetY > y && cellOf(y) != cellOf(targetY)) {
-        Waku->setTop(Waku->top() + kPanelStep);
-        moved = true;
-    }
-    if (targetX < x && cellOf(x) != cellOf(targetX)) {
-        Waku->setLeft(Waku->left() - kPanelStep);
-        moved = true;
-    }
-    if (targetX > x && cellOf(x) != cellOf(targetX)) {
-        Waku->setLeft(Waku->left() + kPanelStep);
-        moved = true;
-    }
-    return moved;
+    const float down = stepToward(y, targetY);
+    if (down != 0) Waku->setTop(Waku->top() + down);
+    const float across = stepToward(x, targetX);
+    if (across != 0) Waku->setLeft(Waku->left() + across);
+    return down != 0 || across != 0;
 }
+
 
 // Passes toward the target until the panel's centre lies in the target's cell on both
 // axes. Only the right button moves the panel.
