@@ -35,29 +35,16 @@ Control::Control(Window& window, const ControlDesign& design)
 
 void Control::changed() { window_.toolkit().controlTouched(*this); }
 
-void Control::setLeft(double value)
+void Control::store(float& property, float value)
 {
-    left_ = toSingle(value);
+    property = value;
     changed();
 }
 
-void Control::setTop(double value)
-{
-    top_ = toSingle(value);
-    changed();
-}
-
-void Control::setWidth(double value)
-{
-    width_ = checkedSize(value);
-    changed();
-}
-
-void Control::setHeight(double value)
-{
-    height_ = checkedSize(value);
-    changed();
-}
+void Control::setLeft(double value) { store(left_, toSingle(value)); }
+void Control::setTop(double value) { store(top_, toSingle(value)); }
+void Control::setWidth(double value) { store(width_, checkedSize(value)); }
+void Control::setHeight(double value) { store(height_, checkedSize(value)); }
 
 void Control::move(double left, double top)
 {

@@ -82,6 +82,10 @@ protected:
     void changed();
 
 private:
+    // A place or size, already checked, stored; then changed().
+    void store(float& property, float value);
+
+private:
     friend class Window;
     ControlKind kind_;
     std::string name_;

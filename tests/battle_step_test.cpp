@@ -174,17 +174,24 @@ TEST_F(BattleStep, AfterAHitTheShipIsSafeForFortyNineSteps)
     EXPECT_EQ(m.trueHp, hpAfterHit - 5) << "the 50th step after the hit can hit again";
 }
 
+// With the HP at hp, a contact that takes at least that much (rank 1: 5), then the enemy
+// out of the way.
+void takeAFatalHit(BattleFixture& f, std::int32_t hp)
+{
+    f.clearField();
+    f.step(31);
+    f.m.trueHp = hp;
+    f.m.shownHp = hp;
+    f.putEnemyOnShip(0);
+    f.game.queue({0, 0});
+    f.step();
+    f.b.TEKI(0)->move(30000, -30000);
+}
+
 TEST_F(BattleStep, TheCrashWaitsForTheShownHp)
 {
-    clearField();
-    step(31);
-    m.trueHp = 5;
-    m.shownHp = 5;
-    putEnemyOnShip(0);
-    game.queue({0, 0});
-    step();
+    takeAFatalHit(*this, 5);
     ASSERT_EQ(m.trueHp, 0);
-    b.TEKI(0)->move(30000, -30000);
     for (int s = 4; s >= 1; --s) {
         step();
         ASSERT_TRUE(b.isOpen());
@@ -199,14 +206,7 @@ TEST_F(BattleStep, TheCrashWaitsForTheShownHp)
 
 TEST_F(BattleStep, ALevelUpDuringTheDrainTurnsItIntoAClimb)
 {
-    clearField();
-    step(31);
-    m.trueHp = 3;
-    m.shownHp = 3;
-    putEnemyOnShip(0);
-    game.queue({0, 0});
-    step();
-    b.TEKI(0)->move(30000, -30000);
+    takeAFatalHit(*this, 3);
     step();
     ASSERT_EQ(m.shownHp, 2);
     m.exp = m.expNext - 1;

@@ -115,32 +115,30 @@ def row_stride(width, bits):
     return (width * bits + 31) // 32 * 4
 
 
-def colour_rows(grid):
-    """The 4-bit colour bitmap, bottom row first; transparent pixels store colour 0."""
+def packed_rows(grid, bits, value_of):
+    """A bitmap of `bits` per pixel, bottom row first, each row padded to 32-bit words;
+    value_of(index) is what a cell stores."""
     width = len(grid[0])
-    stride = row_stride(width, 4)
+    stride = row_stride(width, bits)
+    per_byte = 8 // bits
     out = bytearray()
     for cells in reversed(grid):
         row = bytearray(stride)
         for x, index in enumerate(cells):
-            value = 0 if index is None else index
-            row[x // 2] |= value << 4 if x % 2 == 0 else value
+            shift = (per_byte - 1 - x % per_byte) * bits
+            row[x // per_byte] |= value_of(index) << shift
         out += row
     return bytes(out)
+
+
+def colour_rows(grid):
+    """The 4-bit colour bitmap; transparent pixels store colour 0."""
+    return packed_rows(grid, 4, lambda index: 0 if index is None else index)
 
 
 def mask_rows(grid):
-    """The 1-bit AND mask, bottom row first; a set bit marks a transparent pixel."""
-    width = len(grid[0])
-    stride = row_stride(width, 1)
-    out = bytearray()
-    for cells in reversed(grid):
-        row = bytearray(stride)
-        for x, index in enumerate(cells):
-            if index is None:
-                row[x // 8] |= 0x80 >> (x % 8)
-        out += row
-    return bytes(out)
+    """The 1-bit AND mask; a set bit marks a transparent pixel."""
+    return packed_rows(grid, 1, lambda index: 1 if index is None else 0)
 
 
 def info_header(width, height, image_size):
