@@ -9,22 +9,11 @@ namespace panyon {
 
 namespace {
 
-constexpr const char* kPGothic = "ＭＳ Ｐゴシック";
-constexpr const char* kGothic = "ＭＳ ゴシック";
-
 const WindowDesign kBattleWindow{
-    .caption = Form1::kPlayCaption,
-    .clientWidth = 5715,
-    .clientHeight = 6120,
-    .systemMenu = true,
-    .closeBox = true,
-    .minimizeBox = true,
-    .backColor = {0, 0, 128},
-    .foreColor = {0, 0, 0},
-    .icon = "iconHeroine",
-    .keyPreview = true,
-    .screenLeft = 2160,
-    .screenTop = 2130,
+    .caption = Form1::kPlayCaption, .clientWidth = 5715, .clientHeight = 6120,
+    .systemMenu = true, .closeBox = true, .minimizeBox = true,
+    .backColor = {0, 0, 128}, .foreColor = {0, 0, 0}, .icon = "iconHeroine", .keyPreview = true,
+    .screenLeft = 2160, .screenTop = 2130,
 };
 
 constexpr Rgb kShotYellow{255, 255, 0};
@@ -58,7 +47,7 @@ const ControlDesign kBattleControls[] = {
     shot(0), shot(1), shot(2), shot(3), shot(4), shot(5), shot(6),
     shot(7), shot(8), shot(9), shot(10), shot(11), shot(12), shot(13),
     {.kind = ControlKind::Label, .name = "dam", .left = 780, .top = 5520, .width = 135, .height = 240, .caption = "",
-     .font = {kPGothic, 12, true, true}, .foreColor = Rgb{255, 0, 0}, .transparent = true, .autoSize = true},
+     .font = {kMsPGothic, 12, true, true}, .foreColor = Rgb{255, 0, 0}, .transparent = true, .autoSize = true},
     picture("HYO", 0, 4560, 6840, 375, 375, "picHeroineFront", false),
     picture("HYO", 1, 4920, 6720, 375, 375, "picHeroineLeft", false),
     picture("HYO", 2, 5280, 6960, 375, 375, "picHeroineRight", false),
@@ -72,7 +61,7 @@ const ControlDesign kBattleControls[] = {
     {.kind = ControlKind::Timer, .name = "Timer2", .enabled = true, .interval = 0, .pacedByTickGate = true},
 
     {.kind = ControlKind::Frame, .name = "Waku", .left = 0, .top = 0, .width = 3255, .height = 1095, .tabIndex = 0,
-     .caption = "あなた---Lv.1", .font = {kPGothic, 11.25f, true}, .backColor = Rgb{0, 192, 192}},
+     .caption = "あなた---Lv.1", .font = {kMsPGothic, 11.25f, true}, .backColor = Rgb{0, 192, 192}},
     {.kind = ControlKind::Button, .name = "Owa", .left = 2280, .top = 0, .width = 975, .height = 255,
      .container = "Waku", .tabIndex = 4, .caption = "終了"},
     {.kind = ControlKind::Button, .name = "Command1", .left = 2280, .top = 240, .width = 975, .height = 255,
@@ -80,12 +69,12 @@ const ControlDesign kBattleControls[] = {
     {.kind = ControlKind::Button, .name = "Command2", .left = 2280, .top = 480, .width = 975, .height = 255,
      .container = "Waku", .tabIndex = 9, .caption = "ヘルプ"},
     {.kind = ControlKind::Label, .name = "Label1", .left = 2280, .top = 720, .width = 510, .height = 180,
-     .container = "Waku", .tabIndex = 8, .caption = "ランク", .font = {kPGothic, 9, true}, .transparent = true,
+     .container = "Waku", .tabIndex = 8, .caption = "ランク", .font = {kMsPGothic, 9, true}, .transparent = true,
      .autoSize = true},
     {.kind = ControlKind::ProgressBar, .name = "LIFE", .left = 0, .top = 240, .width = 2295, .height = 135,
      .container = "Waku", .tabIndex = 1},
     {.kind = ControlKind::Label, .name = "HPH", .left = 0, .top = 360, .width = 255, .height = 195,
-     .container = "Waku", .tabIndex = 2, .caption = "HP", .font = {kGothic, 9.75f, true}, .transparent = true,
+     .container = "Waku", .tabIndex = 2, .caption = "HP", .font = {kMsGothic, 9.75f, true}, .transparent = true,
      .autoSize = true},
     {.kind = ControlKind::ProgressBar, .name = "EXB", .left = 0, .top = 960, .width = 2295, .height = 135,
      .container = "Waku", .tabIndex = 3},

@@ -21,6 +21,10 @@ inline constexpr Rgb kWindowText{0, 0, 0};
 inline constexpr Rgb kButtonFace{240, 240, 240};
 inline constexpr Rgb kWindowBackground{255, 255, 255};
 
+// The Japanese system fonts the design names; the backends substitute installed fonts.
+inline constexpr const char* kMsPGothic = "ＭＳ Ｐゴシック";  // proportional gothic
+inline constexpr const char* kMsGothic = "ＭＳ ゴシック";     // monospaced gothic
+
 // A font as the design names it. The name is the design's own ("ＭＳ Ｐゴシック");
 // the backend substitutes an installed font for it. An empty name is the toolkit's
 // default user-interface font. Sizes are points at 96 dpi.

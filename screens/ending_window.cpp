@@ -8,20 +8,14 @@ namespace panyon {
 
 namespace {
 
-constexpr const char* kPGothic = "ＭＳ Ｐゴシック";
-
 const WindowDesign kEndingWindow{
-    .caption = "えんでぃんぐ",
-    .clientWidth = 5715,
-    .clientHeight = 4365,
-    .backColor = {255, 255, 255},
-    .foreColor = {0, 0, 0},
-    .screenLeft = 2625,
-    .screenTop = 3105,
+    .caption = "えんでぃんぐ", .clientWidth = 5715, .clientHeight = 4365,
+    .backColor = {255, 255, 255}, .foreColor = {0, 0, 0},
+    .screenLeft = 2625, .screenTop = 3105,
 };
 
-constexpr Font kCreditFont{kPGothic, 18, true};
-constexpr Font kHeadingFont{kPGothic, 36, false};
+constexpr Font kCreditFont{kMsPGothic, 18, true};
+constexpr Font kHeadingFont{kMsPGothic, 36, false};
 
 // Design order; drawn controls listed earlier lie above those listed later.
 const ControlDesign kEndingControls[] = {

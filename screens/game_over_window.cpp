@@ -6,31 +6,26 @@ namespace panyon {
 
 namespace {
 
-constexpr const char* kPGothic = "ＭＳ Ｐゴシック";
-
 const WindowDesign kGameOverWindow{
-    .caption = "ＧＡＭＥ　　ＯＶＥＲ",
-    .clientWidth = 6120,
-    .clientHeight = 4125,
+    .caption = "ＧＡＭＥ　　ＯＶＥＲ", .clientWidth = 6120, .clientHeight = 4125,
     .backColor = {0, 0, 128},
-    .screenLeft = 1890,
-    .screenTop = 2925,
+    .screenLeft = 1890, .screenTop = 2925,
 };
 
 // Design order; drawn controls listed earlier lie above those listed later.
 const ControlDesign kGameOverControls[] = {
     {.kind = ControlKind::Button, .name = "Command2", .left = 4080, .top = 2760, .width = 1575, .height = 615,
-     .tabIndex = 3, .caption = "へばる", .font = {kPGothic, 21.75f, true}},
+     .tabIndex = 3, .caption = "へばる", .font = {kMsPGothic, 21.75f, true}},
     {.kind = ControlKind::Button, .name = "Command1", .left = 4080, .top = 3480, .width = 1575, .height = 615,
-     .tabIndex = 2, .caption = "やめる", .font = {kPGothic, 14.25f, true}},
+     .tabIndex = 2, .caption = "やめる", .font = {kMsPGothic, 14.25f, true}},
     {.kind = ControlKind::Timer, .name = "Timer1", .enabled = true, .interval = 1, .pacedByTickGate = true},
     {.kind = ControlKind::Label, .name = "Label1", .index = 1, .left = 120, .top = 1800, .width = 6135, .height = 570,
-     .tabIndex = 1, .caption = "YOUR   DEAD・・", .font = {kPGothic, 26.25f, true}, .foreColor = Rgb{255, 0, 0},
+     .tabIndex = 1, .caption = "YOUR   DEAD・・", .font = {kMsPGothic, 26.25f, true}, .foreColor = Rgb{255, 0, 0},
      .transparent = true, .alignment = Alignment::Centre},
     {.kind = ControlKind::Picture, .name = "Image1", .left = 2520, .top = -840, .width = 1125, .height = 1125,
      .stretch = true, .picture = "picHeroineHit"},
     {.kind = ControlKind::Label, .name = "Label1", .index = 0, .left = 0, .top = 600, .width = 6135, .height = 570,
-     .tabIndex = 0, .caption = "GEME  　　 OVER", .font = {kPGothic, 26.25f, true}, .foreColor = Rgb{255, 0, 0},
+     .tabIndex = 0, .caption = "GEME  　　 OVER", .font = {kMsPGothic, 26.25f, true}, .foreColor = Rgb{255, 0, 0},
      .transparent = true, .autoSize = true, .alignment = Alignment::Centre},
     {.kind = ControlKind::Shape, .name = "Shape1", .left = 2520, .top = 4440, .width = 1095, .height = 615,
      .fillColor = Rgb{255, 128, 128}},

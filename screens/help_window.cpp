@@ -6,26 +6,18 @@ namespace panyon {
 
 namespace {
 
-constexpr const char* kPGothic = "ＭＳ Ｐゴシック";
-
 const WindowDesign kHelpWindow{
-    .caption = "特製ヘルプだーよ",
-    .clientWidth = 6780,
-    .clientHeight = 5925,
-    .systemMenu = true,
-    .closeBox = true,
-    .minimizeBox = false,
-    .backColor = {128, 128, 255},
-    .font = {kPGothic, 36, true},
-    .screenLeft = 1755,
-    .screenTop = 2055,
+    .caption = "特製ヘルプだーよ", .clientWidth = 6780, .clientHeight = 5925,
+    .systemMenu = true, .closeBox = true, .minimizeBox = false,
+    .backColor = {128, 128, 255}, .font = {kMsPGothic, 36, true},
+    .screenLeft = 1755, .screenTop = 2055,
 };
 
 const ControlDesign kHelpControls[] = {
     {.kind = ControlKind::Button, .name = "Command1", .left = 2520, .top = 4800, .width = 3615, .height = 780,
-     .tabIndex = 1, .caption = "消す", .font = {kPGothic, 36, false}},
+     .tabIndex = 1, .caption = "消す", .font = {kMsPGothic, 36, false}},
     {.kind = ControlKind::RichTextBox, .name = "RichTextBox1", .left = 240, .top = 120, .width = 6255,
-     .height = 4095, .tabIndex = 0, .font = {kPGothic, 11.25f, true, true}, .backColor = kWindowBackground,
+     .height = 4095, .tabIndex = 0, .font = {kMsPGothic, 11.25f, true, true}, .backColor = kWindowBackground,
      .tabStop = false, .document = "help.rtf"},
 };
 

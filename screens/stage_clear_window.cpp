@@ -8,12 +8,9 @@ namespace panyon {
 namespace {
 
 const WindowDesign kStageClearWindow{
-    .caption = "参りました",
-    .clientWidth = 6720,
-    .clientHeight = 2895,
+    .caption = "参りました", .clientWidth = 6720, .clientHeight = 2895,
     .backColor = {0, 0, 128},
-    .screenLeft = 2235,
-    .screenTop = 3105,
+    .screenLeft = 2235, .screenTop = 3105,
 };
 
 // Design order; drawn controls listed earlier lie above those listed later.
@@ -28,7 +25,7 @@ const ControlDesign kStageClearControls[] = {
     {.kind = ControlKind::Picture, .name = "ei", .index = 0, .left = 4680, .top = 1680, .width = 255, .height = 255,
      .visible = false, .stretch = true, .picture = "picEnemy0"},
     {.kind = ControlKind::Label, .name = "Label1", .left = 360, .top = 0, .width = 5175, .height = 975, .tabIndex = 0,
-     .caption = "参りました", .font = {"ＭＳ Ｐゴシック", 27.75f, true}, .foreColor = Rgb{255, 0, 0},
+     .caption = "参りました", .font = {kMsPGothic, 27.75f, true}, .foreColor = Rgb{255, 0, 0},
      .transparent = true, .alignment = Alignment::Centre},
     {.kind = ControlKind::Picture, .name = "nm", .left = 1440, .top = 240, .width = 2805, .height = 2565,
      .stretch = true, .picture = "picEnemy0"},

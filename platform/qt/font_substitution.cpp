@@ -54,7 +54,7 @@ QString FontSubstitution::helpBrushFamily()
 QStringList FontSubstitution::families(std::string_view designName)
 {
     QStringList result;
-    if (designName == "ＭＳ ゴシック") {
+    if (designName == kMsGothic) {
         result << "IPAGothic" << "IPAPGothic";
     } else if (designName == "ＤＨＰ行書体") {
         if (const QString brush = helpBrushFamily(); !brush.isEmpty()) result << brush;
