@@ -31,8 +31,9 @@ public:
     // Milliseconds since the system started, 32-bit, wrapping.
     virtual std::uint32_t clockMs() = 0;
     virtual void beep() = 0;
-    // A modal message box with one OK button and no icon; returns when it is dismissed.
-    virtual void messageBox(std::string_view text, std::string_view title) = 0;
+    // A modal message box with one OK button and no icon, over the window whose event shows
+    // it (nullptr: none); returns when it is dismissed.
+    virtual void messageBox(std::string_view text, std::string_view title, const Window* owner) = 0;
     // Ends the program with this exit status once the current event has returned.
     virtual void quit(int status) = 0;
 

@@ -30,6 +30,7 @@ enum class InputKind : std::uint8_t {
     KeyDown,       // a key press: virtual-key code (65 is A), shift
     Click,         // a command button was clicked (by a real widget, or by a test)
     CloseRequest,  // the window manager asks to close the window
+    WindowLost,    // the window is gone from the screen: another program destroyed it
     FocusChange,   // the keyboard focus moved to a control, or to none (by the user)
 };
 
@@ -60,6 +61,7 @@ struct Input {
     }
     static Input click(CommandButton& button);
     static Input closeRequest() { return {.kind = InputKind::CloseRequest}; }
+    static Input windowLost() { return {.kind = InputKind::WindowLost}; }
     static Input focus(Control* control) { return {.kind = InputKind::FocusChange, .control = control}; }
 };
 

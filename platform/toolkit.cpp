@@ -98,7 +98,7 @@ float Toolkit::rnd() { return random_.next(); }
 
 void Toolkit::randomize() { random_.reseed(backend_.clockMs()); }
 
-void Toolkit::msgBox(std::string_view text, std::string_view title) { backend_.messageBox(text, title); }
+void Toolkit::msgBox(std::string_view text, std::string_view title) { backend_.messageBox(text, title, eventWindow_); }
 
 void Toolkit::end()
 {
@@ -131,7 +131,7 @@ void Toolkit::fail(const RunTimeError& error)
     halted_ = true;
     backend_.haltTimers();
     const std::string text = "実行時エラー '" + std::to_string(error.number()) + "':\n\n" + error.text();
-    backend_.messageBox(text, programTitle_);
+    backend_.messageBox(text, programTitle_, eventWindow_);
     endProgram(1);
 }
 
@@ -236,6 +236,7 @@ Toolkit::Hit Toolkit::receiverFor(Window& window, float x, float y)
 
 void Toolkit::input(Window& window, const Input& input)
 {
+    const EventWindow scope(*this, &window);
     Input held = input;
     held.x = holdToPointerReach(input.x);
     held.y = holdToPointerReach(input.y);
@@ -254,6 +255,15 @@ void Toolkit::input(Window& window, const Input& input)
         }
         case InputKind::CloseRequest:
             if (window.design().closeBox) unload(window);
+            break;
+        case InputKind::WindowLost:
+            // As closed by the player where the design lets the player close it; a window
+            // that only the game closes cannot go on without being seen.
+            if (window.design().closeBox) {
+                unload(window);
+            } else {
+                endProgram(1);
+            }
             break;
         case InputKind::FocusChange: {
             Control* control = held.control;
@@ -325,6 +335,7 @@ void Toolkit::keyDown(Window& window, const Input& input)
 
 void Toolkit::timerFired(Timer& timer)
 {
+    const EventWindow scope(*this, &timer.window());
     dispatch([&] {
         if (!timer.active()) return;
         if (timer.TimerEvent) timer.TimerEvent();

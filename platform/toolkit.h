@@ -82,7 +82,8 @@ public:
     // released, wherever the pointer goes; once the holder is hidden, the window holds it
     // and events go by place. Keys go to the window first when key preview is on, then to
     // the focused control (Space or Enter press a focused button, Tab moves on). Only
-    // windows with a close box close on request.
+    // windows with a close box close on request. A window lost from the screen closes
+    // where it has a close box; otherwise the program ends with status 1.
     void input(Window& window, const Input& input);
     void timerFired(Timer& timer);
 
@@ -121,6 +122,23 @@ private:
 
     private:
         Toolkit& toolkit_;
+    };
+
+    // The window whose input or timer event is being handled, for the message boxes its
+    // handlers show; nested events put back the outer one.
+    class EventWindow {
+    public:
+        EventWindow(Toolkit& toolkit, Window* window) : toolkit_(toolkit), outer_(toolkit.eventWindow_)
+        {
+            toolkit_.eventWindow_ = window;
+        }
+        EventWindow(const EventWindow&) = delete;
+        EventWindow& operator=(const EventWindow&) = delete;
+        ~EventWindow() { toolkit_.eventWindow_ = outer_; }
+
+    private:
+        Toolkit& toolkit_;
+        Window* outer_;
     };
 
     struct Capture {
@@ -171,6 +189,7 @@ private:
     std::vector<Closed> closed_;
     std::map<std::string, Picture, std::less<>> pictures_;
     Capture capture_;
+    Window* eventWindow_ = nullptr;
     int depth_ = 0;
     bool ended_ = false;
     bool halted_ = false;

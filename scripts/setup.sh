@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libcanberra-dev
   fonts-ipafont-gothic fonts-kouzan-mouhitsu sound-theme-freedesktop
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xfonts-base xdotool x11-utils imagemagick
+  xvfb xauth xfonts-base xdotool x11-utils imagemagick openbox wmctrl libxcb1-dev
   desktop-file-utils appstream dpkg-dev file devscripts
   clang-14 libclang-rt-14-dev
 )

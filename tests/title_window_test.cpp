@@ -96,6 +96,7 @@ TEST(TitleWindow, QuitShowsTheMessageBoxThenEndsWithStatusZero)
     ASSERT_EQ(game.backend.messageBoxes().size(), 1u);
     EXPECT_EQ(game.backend.messageBoxes()[0].text, "なにーーー！？");
     EXPECT_EQ(game.backend.messageBoxes()[0].title, "やめとくよ");
+    EXPECT_EQ(game.backend.messageBoxes()[0].owner, &game.program.form3) << "over the title window";
     EXPECT_TRUE(openWhileAsking) << "the program ends only after the box is dismissed";
     EXPECT_TRUE(game.toolkit.ended());
     EXPECT_EQ(game.backend.quitStatus(), 0);

@@ -293,6 +293,7 @@ TEST_F(Forms, ARunTimeErrorShowsItsNumberAndTextThenEndsTheProgram)
     ASSERT_EQ(backend.messageBoxes().size(), 1u);
     EXPECT_EQ(backend.messageBoxes()[0].text, "実行時エラー '6':\n\nオーバーフローしました。");
     EXPECT_EQ(backend.messageBoxes()[0].title, "試験");
+    EXPECT_EQ(backend.messageBoxes()[0].owner, &probe) << "over the window whose event failed";
     EXPECT_TRUE(toolkit.ended());
     EXPECT_EQ(toolkit.exitStatus(), 1) << "a failure is not reported as success";
     EXPECT_FALSE(probe.isOpen());

@@ -14,9 +14,9 @@ void HeadlessBackend::beep()
     if (onBeep) onBeep();
 }
 
-void HeadlessBackend::messageBox(std::string_view text, std::string_view title)
+void HeadlessBackend::messageBox(std::string_view text, std::string_view title, const Window* owner)
 {
-    messageBoxes_.push_back({std::string(text), std::string(title)});
+    messageBoxes_.push_back({std::string(text), std::string(title), owner});
     if (onMessageBox) onMessageBox(messageBoxes_.back());
 }
 

@@ -20,6 +20,7 @@ public:
     struct MessageBox {
         std::string text;
         std::string title;
+        const Window* owner;
     };
 
     void setClock(std::uint32_t ms) { now_ = ms; }
@@ -51,7 +52,7 @@ public:
     // Backend
     std::uint32_t clockMs() override { return clock(); }
     void beep() override;
-    void messageBox(std::string_view text, std::string_view title) override;
+    void messageBox(std::string_view text, std::string_view title, const Window* owner) override;
     void quit(int status) override;
     void windowOpened(Window&) override {}
     void windowClosed(Window&) override {}

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QTextBrowser>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/frame_metrics.h"
 #include "platform/qt/control_painter.h"
@@ -17,6 +20,7 @@
 namespace panyon::qt {
 
 QtBackend::QtBackend()
+    : destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); }))
 {
     QApplication::setFont(paintCache_.fonts.defaultUiFont());
     qApp->installEventFilter(this);
@@ -24,7 +28,7 @@ QtBackend::QtBackend()
         if (now == nullptr) return;
         auto* top = dynamic_cast<WindowWidget*>(now->window());
         if (top == nullptr) return;
-        if (Control* control = top->controlFor(now)) deliver(top->window(), Input::focus(control));
+        if (Control* control = top->controlFor(now)) deliver(top->modelWindow(), Input::focus(control));
     });
 }
 
@@ -54,11 +58,48 @@ std::uint32_t QtBackend::clockMs()
 
 void QtBackend::beep() { bell_.ring(); }
 
-void QtBackend::messageBox(std::string_view text, std::string_view title)
+namespace {
+
+// The message box of the model: a dialog of its owner window (so the window manager keeps
+// it with that window and centres it there), modal for the whole program, as wide as its
+// title needs in a title bar, and never left minimized, which would leave the program
+// waiting for an answer nobody can see.
+class ModelMessageBox : public QMessageBox {
+public:
+    ModelMessageBox(const QString& title, const QString& text, QWidget* owner)
+        : QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner,
+                      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
+    {
+        setWindowModality(Qt::ApplicationModal);
+        // Room for the title between the window manager's icon and buttons.
+        const int titleWidth = QFontMetrics(QApplication::font()).horizontalAdvance(title);
+        if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+            grid->addItem(new QSpacerItem(titleWidth * 2 + 120, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+        }
+        // A title bar with the system menu and a close box that answers as OK does.
+        askForDesignedFrame(*this, WindowDesign{.caption = "", .clientWidth = 0, .clientHeight = 0,
+                                                .systemMenu = true, .closeBox = true, .minimizeBox = false});
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QMessageBox::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+            QMetaObject::invokeMethod(this, [this] { showNormal(); raise(); activateWindow(); }, Qt::QueuedConnection);
+        }
+    }
+};
+
+}  // namespace
+
+void QtBackend::messageBox(std::string_view text, std::string_view title, const Window* owner)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
-                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
+    ModelMessageBox box(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                        owner == nullptr ? nullptr : widgetFor(*owner));
     box.exec();
 }
 
@@ -69,8 +110,24 @@ void QtBackend::windowOpened(Window& window)
     auto* widget = new WindowWidget(*this, window);
     widgets_[&window] = widget;
     widget->show();
-    widget->raise();
-    widget->activateWindow();
+    widget->bringToFront();
+}
+
+// Another program destroyed one of the open windows: the player has lost it. Where its
+// design has a close box it counts as closed; otherwise the program cannot go on without
+// it and ends, saying why.
+void QtBackend::windowDestroyed(unsigned long nativeWindow)
+{
+    for (const auto& [window, widget] : widgets_) {
+        if (widget->internalWinId() != nativeWindow) continue;
+        Window& lost = widget->modelWindow();
+        if (!lost.design().closeBox) {
+            std::fprintf(stderr, "panyongame: the window \"%s\" was destroyed by another program; ending\n",
+                         lost.caption().c_str());
+        }
+        deliver(lost, Input::windowLost());
+        return;
+    }
 }
 
 void QtBackend::windowClosed(Window& window)
@@ -87,10 +144,7 @@ void QtBackend::windowClosed(Window& window)
 
 void QtBackend::windowRaised(Window& window)
 {
-    if (WindowWidget* widget = widgetFor(window)) {
-        widget->raise();
-        widget->activateWindow();
-    }
+    if (WindowWidget* widget = widgetFor(window)) widget->bringToFront();
 }
 
 void QtBackend::windowChanged(Window& window)
@@ -166,7 +220,7 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event)
     }
     auto* key = static_cast<QKeyEvent*>(event);
     const std::int16_t code = virtualKeyCode(key->key());
-    if (code != 0) deliver(top->window(), Input::key(code, shiftState(key->modifiers())));
+    if (code != 0) deliver(top->modelWindow(), Input::key(code, shiftState(key->modifiers())));
     return true;
 }
 

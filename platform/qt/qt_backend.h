@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/qt/paint_cache.h"
 #include "platform/qt/system_bell.h"
+#include "platform/qt/window_manager.h"
 
 namespace panyon {
 class Toolkit;
@@ -35,7 +36,7 @@ public:
     // Backend
     std::uint32_t clockMs() override;
     void beep() override;
-    void messageBox(std::string_view text, std::string_view title) override;
+    void messageBox(std::string_view text, std::string_view title, const Window* owner) override;
     void quit(int status) override;
     void windowOpened(Window& window) override;
     void windowClosed(Window& window) override;
@@ -50,7 +51,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void windowDestroyed(unsigned long nativeWindow);
+
     PaintCache paintCache_;
+    std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
     std::map<Timer*, QTimer*> timers_;

@@ -13,30 +13,19 @@
 #include "platform/qt/paint_cache.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/rich_text_document.h"
+#include "platform/qt/window_manager.h"
 
 namespace panyon::qt {
-
-namespace {
-
-Qt::WindowFlags flagsFor(const WindowDesign& design)
-{
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (design.systemMenu) flags |= Qt::WindowSystemMenuHint;
-    if (design.closeBox) flags |= Qt::WindowCloseButtonHint;
-    if (design.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
-    return flags;
-}
-
-}  // namespace
 
 WindowWidget::WindowWidget(QtBackend& backend, Window& window) : ModelCanvas(backend, window, nullptr)
 {
     const WindowDesign& design = window.design();
-    setWindowFlags(flagsFor(design));
+    setWindowFlags(designedWindowFlags(design));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoMousePropagation, false);
     setFixedSize(toPixels(window.clientWidth()), toPixels(window.clientHeight()));
-    setGeometry(toPixels(design.screenLeft), toPixels(design.screenTop), width(), height());
+    // The place of the client area, as the design gives it (move() would place the frame).
+    setGeometry(QRect(placeOnScreen(QPoint(toPixels(design.screenLeft), toPixels(design.screenTop)), size()), size()));
     if (design.icon != nullptr) {
         const QImage icon = backend.paintCache().pictures.icon(design.icon);
         if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
@@ -53,6 +42,24 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : ModelCanvas(bac
     if (Control* focused = window.focused()) {
         if (QWidget* widget = widgetFor(focused)) widget->setFocus(Qt::OtherFocusReason);
     }
+    askForDesignedFrame(*this, design);
+}
+
+void WindowWidget::bringToFront()
+{
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void WindowWidget::changeEvent(QEvent* event)
+{
+    ModelCanvas::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || detached()) return;
+    // A window without a system menu can be neither closed nor minimized by the player,
+    // and nothing in the game shows it again: if the window manager minimizes it anyway,
+    // it comes straight back.
+    if (!window_.design().systemMenu) QMetaObject::invokeMethod(this, [this] { bringToFront(); }, Qt::QueuedConnection);
 }
 
 QWidget* WindowWidget::createChild(Control& control, QWidget* parent)

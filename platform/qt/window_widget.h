@@ -20,10 +20,12 @@ public:
 
     // Brings every widget in line with the model and schedules a repaint.
     void syncFromModel();
+    // Restored if minimized, raised and given the focus.
+    void bringToFront();
     // The model window has closed: from now on neither this widget nor its children touch
     // anything of it.
     void detach() override;
-    Window& window() const { return window_; }
+    Window& modelWindow() const { return window_; }
     // The model control a child widget stands for, or nullptr.
     Control* controlFor(const QWidget* widget) const;
     QWidget* widgetFor(const Control* control) const;
@@ -31,6 +33,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* createChild(Control& control, QWidget* parent);

@@ -35,13 +35,18 @@ _settings = {"program": None, "shots": None}
 
 
 class GameTestCase(unittest.TestCase):
-    """Each case gets its own X server with a freshly started program."""
+    """Each case gets its own X server with a freshly started program; a class may ask for
+    a window manager on it and for settings in the program's environment."""
+
+    window_manager = False
+    environment = {}
 
     def setUp(self):
         script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
         case = self.id().split(".", 1)[-1]
         self.desktop = Desktop(_settings["program"],
-                               os.path.join(_settings["shots"], script, case))
+                               os.path.join(_settings["shots"], script, case),
+                               window_manager=self.window_manager, environment=self.environment)
         self.addCleanup(self.desktop.stop)
         self.desktop.start()
         self.addCleanup(self._keep_last_screen)

@@ -137,18 +137,41 @@ class Window:
         self.refresh()
 
     def refresh(self):
-        out = self.desktop.xdotool("getwindowgeometry", "--shell", self.id)
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        self.x, self.y = int(values["X"]), int(values["Y"])
-        self.width, self.height = int(values["WIDTH"]), int(values["HEIGHT"])
+        # The client area's place on the screen, also under a window manager that frames
+        # the window (xdotool's geometry would then count the frame in).
+        out = self.desktop.run_tool(["xwininfo", "-id", self.id]).stdout.decode()
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        self.x = int(values["Absolute upper-left X"])
+        self.y = int(values["Absolute upper-left Y"])
+        self.width, self.height = int(values["Width"]), int(values["Height"])
         return self
+
+    def property(self, name):
+        """The text of one X property of the window as xprop prints it, or None."""
+        done = self.desktop.run_tool(["xprop", "-id", self.id, name], check=False)
+        text = done.stdout.decode().strip()
+        if done.returncode != 0 or "not found" in text or "no such atom" in text:
+            return None
+        return text
+
+    def wm_state(self):
+        """"Normal", "Iconic" or "Withdrawn", as the window manager keeps WM_STATE."""
+        text = self.property("WM_STATE") or ""
+        for line in text.splitlines():
+            if "window state:" in line:
+                return line.split(":", 1)[1].strip()
+        return None
 
     def caption(self):
         return self.desktop.xdotool("getwindowname", self.id).rstrip("\n")
 
     def screen_point(self, x, y):
-        """Screen pixels of a client point given in pixels."""
-        return (self.x + int(round(x)), self.y + int(round(y)))
+        """Screen pixels of a client point given in pixels (of a screen at its own scale)."""
+        scale = self.desktop.scale
+        return (self.x + int(round(x * scale)), self.y + int(round(y * scale)))
 
     def twips_point(self, x_twips, y_twips):
         """Screen pixels of a client point given in twips."""
@@ -166,9 +189,14 @@ class Window:
 class Desktop:
     """A private X server with the program running on it."""
 
-    def __init__(self, program, shots_dir):
+    def __init__(self, program, shots_dir, window_manager=False, environment=None):
         self.program = program
         self.shots_dir = shots_dir
+        self.window_manager = window_manager
+        self.extra_environment = dict(environment or {})
+        # The scale the program draws at: client pixels are that many screen pixels.
+        self.scale = float(self.extra_environment.get("QT_SCALE_FACTOR", 1))
+        self.wm = None
         self.xvfb = None
         self.app = None
         self.display = None
@@ -219,6 +247,22 @@ class Desktop:
         # The server answers once it accepts clients.
         poll(lambda: self._run(["xdotool", "getmouselocation"], check=False).returncode == 0,
              START_TIMEOUT, what="the X server on " + self.display)
+        if self.window_manager:
+            self._start_window_manager()
+
+    def _start_window_manager(self):
+        """Openbox, with its own empty configuration, managing the private display."""
+        config_home = tempfile.mkdtemp(prefix="panyon-wm-")
+        self._wm_config = config_home
+        env = self._environment()
+        env["XDG_CONFIG_HOME"] = config_home
+        with open(os.path.join(self.shots_dir, "openbox.log"), "wb") as log:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+                                       stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        # A window manager announces itself on the root window.
+        poll(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
+             self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout.decode(),
+             START_TIMEOUT, what="openbox on " + self.display)
 
     def _environment(self):
         env = {k: v for k, v in os.environ.items()
@@ -229,6 +273,7 @@ class Desktop:
     def _start_program(self):
         env = self._environment()
         env["QT_QPA_PLATFORM"] = "xcb"
+        env.update(self.extra_environment)
         self.runtime_dir = tempfile.mkdtemp(prefix="panyon-runtime-")
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
         with open(os.path.join(self.shots_dir, "program.log"), "wb") as log:
@@ -238,7 +283,7 @@ class Desktop:
 
     def stop(self):
         """Ends the program (if still running) and the X server; safe to call twice."""
-        for attr in ("app", "xvfb"):
+        for attr in ("app", "wm", "xvfb"):
             process = getattr(self, attr)
             if process is not None and process.poll() is None:
                 process.terminate()
@@ -250,6 +295,9 @@ class Desktop:
         if self.runtime_dir:
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
             self.runtime_dir = None
+        if getattr(self, "_wm_config", None):
+            shutil.rmtree(self._wm_config, ignore_errors=True)
+            self._wm_config = None
 
     # --- the program ------------------------------------------------------------------
 
@@ -281,6 +329,10 @@ class Desktop:
             raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), done.returncode,
                                                         done.stderr.decode(errors="replace")))
         return done
+
+    def run_tool(self, argv, check=True):
+        """Runs an X tool (xprop, xwininfo, wmctrl ...) on the private display."""
+        return self._run(argv, check=check)
 
     def xdotool(self, *args, timeout=WINDOW_TIMEOUT):
         return self._run(["xdotool"] + [str(a) for a in args], timeout=timeout).stdout.decode()

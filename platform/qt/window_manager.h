@@ -1,0 +1,46 @@
+// What the game's windows ask of the desktop's window manager, and what they learn from it:
+// exactly the title-bar boxes of each window's design, a place on the screen, and word when
+// another program destroys one of them.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QPoint>
+#include <QSize>
+#include <functional>
+
+#include "platform/design.h"
+
+class QWidget;
+
+namespace panyon::qt {
+
+// The title bar the design gives: a border and a title, the system menu, the close box and
+// the minimize button where the design has them, never a maximize button.
+Qt::WindowFlags designedWindowFlags(const WindowDesign& design);
+
+// Asks the window manager for that title bar and no resizing frame. On X11 this is the
+// window's Motif hints, set on the native window (which it makes) before it is first
+// mapped; elsewhere the window flags alone say it.
+void askForDesignedFrame(QWidget& top, const WindowDesign& design);
+
+// Where a window's client area goes: its designed place where the whole window, frame
+// included, fits the available area of the screen at that place; otherwise moved just
+// enough to lie within it (or to its top-left corner, when the window is larger).
+QPoint placeOnScreen(QPoint designed, QSize client);
+
+// The outer frame the toolkit measures windows by, in pixels (frame_metrics.h).
+QSize frameExtra();
+
+// Tells when an X11 window of ours is destroyed by another program (as `xdotool
+// windowclose` does): the callback gets the native window id.
+class DestroyedWindowWatch : public QAbstractNativeEventFilter {
+public:
+    explicit DestroyedWindowWatch(std::function<void(unsigned long window)> destroyed);
+    ~DestroyedWindowWatch() override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    std::function<void(unsigned long)> destroyed_;
+};
+
+}  // namespace panyon::qt
