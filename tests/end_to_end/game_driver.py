@@ -274,6 +274,10 @@ class Desktop:
         env = self._environment()
         env["QT_QPA_PLATFORM"] = "xcb"
         env.update(self.extra_environment)
+        # Under LeakSanitizer the list of suppressions it used is its own report, not the
+        # program's output, which some tests read line by line.
+        if "LSAN_OPTIONS" in env:
+            env["LSAN_OPTIONS"] += ":print_suppressions=0"
         self.runtime_dir = tempfile.mkdtemp(prefix="panyon-runtime-")
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
         with open(os.path.join(self.shots_dir, "program.log"), "wb") as log:
