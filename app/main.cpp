@@ -1,6 +1,7 @@
 // ぱにょんげえむ: start the Qt toolkit, show the title window, run the event loop.
 #include <QApplication>
 
+#include "app/start_up_guard.h"
 #include "platform/qt/application_look.h"
 #include "platform/qt/qt_backend.h"
 #include "screens/program.h"
@@ -11,7 +12,9 @@ int main(int /*argc*/, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     panyon::qt::prepareQtEnvironment();
+    panyon::StartUpGuard startUp;
     QApplication application(qtArgc, qtArgv);
+    startUp.started();
     panyon::qt::applyApplicationLook();
 
     panyon::qt::QtBackend backend;

@@ -23,3 +23,9 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT PANYON_SANITIZE)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktop/install_package_test.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(package_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
 endif()
+
+# Started with no display to reach: one line naming the display, status 1.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME no_display_one_line
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/desktop/no_display_test.py $<TARGET_FILE:panyongame>)
+set_tests_properties(no_display_one_line PROPERTIES TIMEOUT 120)
