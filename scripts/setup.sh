@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config python3 python3-fonttools
-  qt6-base-dev qt6-base-dev-tools libgl-dev libcanberra-dev
-  fonts-ipafont-gothic fonts-kouzan-mouhitsu sound-theme-freedesktop
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  fonts-ipafont-gothic fonts-kouzan-mouhitsu
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base xdotool x11-utils imagemagick openbox wmctrl libxcb1-dev
   desktop-file-utils appstream dpkg-dev file devscripts lintian strace
