@@ -5,7 +5,8 @@
 
 namespace panyon::qt {
 
-// Call before the QApplication is made: settings Qt reads when it starts.
+// Call before the QApplication is made: settings Qt and the libraries it loads read when
+// they start (no session bus is looked for where the session has none).
 void prepareQtEnvironment();
 
 // Call once, after the QApplication is made and before any window is shown.
