@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFontDatabase>
+#include <fontconfig/fontconfig.h>
 #include <cmath>
 #include <span>
 
@@ -12,6 +13,19 @@ namespace panyon::qt {
 namespace {
 
 constexpr double kDefaultUiPoints = 9.0;
+
+// Qt's font database on fontconfig makes fontconfig's set of application fonts, the first
+// time it registers one, by adding the file ":/non-existent" to it: a relative path, so a
+// file of that name in the current directory would be opened and parsed as a font. Once the
+// set exists Qt adds a font from memory without naming any file. Adding the empty path
+// makes the set: an empty path names no file, and the system refuses it without looking
+// anywhere.
+void makeApplicationFontSet()
+{
+    if (FcConfigGetFonts(nullptr, FcSetApplication) == nullptr) {
+        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(""));
+    }
+}
 
 }  // namespace
 
@@ -41,6 +55,7 @@ QString FontSubstitution::helpBrushFamily()
     if (!helpBrush_) {
         const std::span<const unsigned char> bytes = assets::embeddedFile("fonts/help_brush.ttf");
         if (!bytes.empty()) {
+            makeApplicationFontSet();
             helpBrushId_ = QFontDatabase::addApplicationFontFromData(
                 QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
         }
