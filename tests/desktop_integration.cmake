@@ -29,3 +29,17 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME no_display_one_line
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/desktop/no_display_test.py $<TARGET_FILE:panyongame>)
 set_tests_properties(no_display_one_line PROPERTIES TIMEOUT 120)
+
+# A whole session under strace with no sound device and no session bus: no process
+# started, nothing written, no file of the current directory opened (files named as Qt
+# names fonts held in memory lie planted there), nothing on standard error, and every
+# beep rings the display's bell.
+find_package(X11 REQUIRED)
+add_executable(bell_listener ${CMAKE_CURRENT_LIST_DIR}/desktop/bell_listener.cpp)
+target_link_libraries(bell_listener PRIVATE X11::X11)
+find_program(STRACE strace REQUIRED)
+add_test(NAME quiet_session
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/desktop/quiet_session_test.py
+                 --program $<TARGET_FILE:panyongame> --bell-listener $<TARGET_FILE:bell_listener>
+         WORKING_DIRECTORY ${panyon_end_to_end_dir})
+set_tests_properties(quiet_session PROPERTIES TIMEOUT 300 LABELS end_to_end ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
