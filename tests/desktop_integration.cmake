@@ -43,3 +43,14 @@ add_test(NAME quiet_session
                  --program $<TARGET_FILE:panyongame> --bell-listener $<TARGET_FILE:bell_listener>
          WORKING_DIRECTORY ${panyon_end_to_end_dir})
 set_tests_properties(quiet_session PROPERTIES TIMEOUT 300 LABELS end_to_end ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+
+# The windows as the desktop knows them, read back from the X server: the program's icon
+# and a WM_CLASS that matches the launcher's StartupWMClass.
+find_program(XPROP xprop REQUIRED)
+add_test(NAME window_identity
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/desktop/window_identity_test.py
+                 --program $<TARGET_FILE:panyongame>
+                 --desktop-entry ${PROJECT_SOURCE_DIR}/desktop/io.github.panyongame.panyongame.desktop
+                 --icon ${PROJECT_SOURCE_DIR}/assets/pictures/iconHeroine.ico
+         WORKING_DIRECTORY ${panyon_end_to_end_dir})
+set_tests_properties(window_identity PROPERTIES TIMEOUT 300 LABELS end_to_end ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)

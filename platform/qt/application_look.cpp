@@ -1,12 +1,17 @@
 #include "platform/qt/application_look.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QStyleFactory>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <span>
 #include <string>
 
+#include "assets/embedded_assets.h"
 
 namespace panyon::qt {
 
@@ -21,6 +26,27 @@ bool sessionBusInRuntimeFolder()
     const std::string socket = runtime.toStdString() + "/bus";
     struct stat found {};
     return stat(socket.c_str(), &found) == 0 && S_ISSOCK(found.st_mode) && found.st_uid == getuid();
+}
+
+// The desktop entry's name (desktop/io.github.panyongame.panyongame.desktop): window
+// managers and docks match the windows to the launcher by it, and by the class of WM_CLASS,
+// which is the application's name and the entry's StartupWMClass.
+constexpr const char* kDesktopEntry = "io.github.panyongame.panyongame";
+constexpr const char* kApplicationName = "panyongame";
+
+// The program's icon, the heroine's face of the design's window icon: the 32 x 32 picture
+// and the same scaled up by whole factors, so that task bars and switchers show the pixel
+// art sharp at the sizes they draw.
+QIcon programIcon()
+{
+    const std::span<const unsigned char> bytes = assets::picture("iconHeroine");
+    const QImage icon = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "ICO");
+    QIcon result;
+    if (icon.isNull()) return result;
+    for (const int factor : {1, 2, 4}) {
+        result.addPixmap(QPixmap::fromImage(icon.scaled(icon.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    }
+    return result;
 }
 
 }  // namespace
@@ -49,6 +75,13 @@ void applyApplicationLook()
     // windows, and they paint several times faster than the default style.
     if (QStyle* classic = QStyleFactory::create("Windows")) QApplication::setStyle(classic);
     QApplication::setQuitOnLastWindowClosed(false);  // the toolkit decides when the program ends
+    // Before the first window: its WM_CLASS is made from the application's name.
+    QApplication::setApplicationName(kApplicationName);
+    QGuiApplication::setDesktopFileName(kDesktopEntry);
+    // Windows whose design gives no icon (the design gives the battle and title windows
+    // theirs) show the program's icon in the title bar, task bar and switcher, not the
+    // toolkit's generic one.
+    QApplication::setWindowIcon(programIcon());
 }
 
 }  // namespace panyon::qt

@@ -1,6 +1,6 @@
-// The look of the whole program: the classic desktop widget style and the model deciding
-// when the program ends. (The Japanese default user-interface font comes with the Qt
-// backend, which builds the fonts.)
+// The look of the whole program: the classic desktop widget style, the model deciding when
+// the program ends, and the names and icon by which the desktop knows its windows. (The
+// Japanese default user-interface font comes with the Qt backend, which builds the fonts.)
 #pragma once
 
 namespace panyon::qt {
