@@ -316,7 +316,9 @@ TEST_F(QtWindows, EachWindowIsAFixedSizeTopLevelWidgetWithItsCaptionFrameAndBack
         EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.closeBox);
         EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimizeBox);
         EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-        EXPECT_EQ(!top.windowIcon().isNull(), c.icon);
+        // The design's own icon where it gives one; the others show the program's.
+        EXPECT_EQ(top.testAttribute(Qt::WA_SetWindowIcon), c.icon);
+        EXPECT_FALSE(top.windowIcon().isNull());
 
         const Pixels grab(top);
         grab.save(c.name);
