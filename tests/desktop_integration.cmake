@@ -1,6 +1,6 @@
 # The game at home on the desktop: its launcher entry and AppStream description are
 # valid, an install lays out what a desktop looks for, the release binary carries the
-# distribution's hardening, and the Debian package installs and runs.
+# distribution's hardening, and the Debian package is lintian-clean, installs and runs.
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
 find_program(APPSTREAMCLI appstreamcli REQUIRED)
 add_test(NAME desktop_entry_valid
@@ -22,6 +22,11 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT PANYON_SANITIZE)
   add_test(NAME package_installs_and_runs
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktop/install_package_test.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(package_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
+  # Debian's lintian finds no error and no warning in the package.
+  find_program(LINTIAN lintian REQUIRED)
+  add_test(NAME package_lintian_clean
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktop/lintian_test.sh ${PROJECT_BINARY_DIR})
+  set_tests_properties(package_lintian_clean PROPERTIES TIMEOUT 600)
 endif()
 
 # Started with no display to reach: one line naming the display, status 1.

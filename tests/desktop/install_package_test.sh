@@ -29,7 +29,8 @@ for needed in libqt6widgets6 fonts-ipafont-gothic qt6-qpa-plugins; do
   grep -q "^$needed" "$work/depends" || { echo "the package does not depend on $needed"; exit 1; }
 done
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
-test -x /usr/bin/panyongame
+test -x /usr/games/panyongame
+test -s /usr/share/man/man6/panyongame.6.gz
 test -s /usr/share/applications/io.github.panyongame.panyongame.desktop
 test -s /usr/share/icons/hicolor/256x256/apps/io.github.panyongame.panyongame.png
 
@@ -39,7 +40,7 @@ server=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$display_file")
-QT_QPA_PLATFORM=xcb /usr/bin/panyongame >"$work/game.log" 2>&1 &
+QT_QPA_PLATFORM=xcb /usr/games/panyongame >"$work/game.log" 2>&1 &
 game=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^タイトル$' | head -n 1)
 [ -n "$window" ] || { echo "the installed program showed no title window"; cat "$work/game.log"; exit 1; }
