@@ -143,6 +143,9 @@ class TracedDesktop(Desktop):
         env.pop("XDG_CACHE_HOME", None)
         env.pop("XDG_CONFIG_HOME", None)
         env["QT_QPA_PLATFORM"] = "xcb"
+        # The leak checker of a sanitized build cannot run under strace; leaks are the
+        # other tests' business.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         env["HOME"] = self.home
         self.runtime_dir = tempfile.mkdtemp(prefix="panyon-runtime-")
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
