@@ -49,6 +49,14 @@ add_test(NAME quiet_session
          WORKING_DIRECTORY ${panyon_end_to_end_dir})
 set_tests_properties(quiet_session PROPERTIES TIMEOUT 300 LABELS end_to_end ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 
+# The application named as its launcher entry is, on the offscreen platform.
+panyon_test(application_identity_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/desktop/application_identity_test.cpp
+  LIBS panyon_qt
+  ENV QT_QPA_PLATFORM=offscreen)
+target_compile_definitions(application_identity_test PRIVATE
+  PANYON_DESKTOP_ENTRY="${PROJECT_SOURCE_DIR}/desktop/io.github.panyongame.panyongame.desktop")
+
 # The windows as the desktop knows them, read back from the X server: the program's icon
 # and a WM_CLASS that matches the launcher's StartupWMClass.
 find_program(XPROP xprop REQUIRED)
