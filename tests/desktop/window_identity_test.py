@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """How the desktop knows the program's windows, read back from the X server: every window
 carries the program's icon for the title bar, task bar and switcher (the heroine's face of
-the window icon; windows whose design gives an icon keep theirs), and a WM_CLASS whose class
+the window icon, at 32, 64 and 128 pixels; windows whose design gives an icon keep theirs,
+and the quit box shows its owner's), and a WM_CLASS whose class
 is the desktop entry's StartupWMClass, so that docks group the windows under the launcher.
 
     python3 tests/desktop/window_identity_test.py --program build/app/panyongame \\
@@ -90,7 +91,8 @@ class WindowIdentity(GameTestCase):
         images = icon_images([int(n) for n in value.split(",")])
         rows = make_icons.read_icon(_files["icon"])
         for size in (32,) + scaled_sizes:
-            self.assertIn((size, size), images, "%s: the icon at %d x %d" % (caption, size, size))
+            self.assertIn((size, size), images, "%s: the icon at %d x %d (it has %s)"
+                          % (caption, size, size, sorted(images)))
             self.assertEqual(icon_differences(images[(size, size)], size, rows), [],
                              "%s: the icon at %d x %d is the heroine's face" % (caption, size, size))
 
@@ -99,7 +101,8 @@ class WindowIdentity(GameTestCase):
         self.assertKnownByTheDesktop(title, ())  # the design's own icon
         self.desktop.move(title.centre_of(*QUIT_BUTTON))
         self.desktop.click(1)
-        self.assertKnownByTheDesktop(self.desktop.find_window(QUIT_BOX), (64, 128))
+        # A dialog of the title window: it shows its owner's icon.
+        self.assertKnownByTheDesktop(self.desktop.find_window(QUIT_BOX), ())
 
     def test_the_battle_and_help_windows(self):
         battle = self.start_battle()
