@@ -6,6 +6,11 @@
 //   program_probe still S   play S seconds of one battle with the pointer never moving and
 //                           the same random draws every run, and print the CPU time and
 //                           the voluntary context switches (wake-ups) per second of battle
+//   program_probe moving S  the same while something else moves the pointer, the heroine
+//                           healed every second so that the battle goes on; also prints
+//                           the battle window's repaints per second
+// Both print "measure-begin" when the measured seconds start, so that a script can read
+// the X server's CPU time over the same seconds.
 //   program_probe boss      start a battle and call the boss at once, then keep playing
 //                           (for looking at the boss phase)
 //   program_probe tour      play through every window of a game in turn (title, battle, game
@@ -101,6 +106,24 @@ private:
     bool seen_ = false;
 };
 
+// Counts the repaints of the battle window's own widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(const Window& window) : window_(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* widget = dynamic_cast<qt::WindowWidget*>(watched);
+            if (widget != nullptr && &widget->modelWindow() == &window_) ++paints;
+        }
+        return false;
+    }
+    long paints = 0;
+
+private:
+    const Window& window_;
+};
+
 // Which window's gated timer stepped: the one gated window that is open.
 std::string steppingWindow(const Program& w)
 {
@@ -181,20 +204,29 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });
-    } else if (mode == "still") {
-        // Measured from one second into the battle until S seconds later or the game over,
+    } else if (mode == "still" || mode == "moving") {
+        // Measured from one second into the battle (two when the pointer moves, so that
+        // whatever moves it has found the window) until S seconds later or the game over,
         // whichever comes first; the probe's own check for either wakes it once a second.
         const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
+        const bool moving = mode == "moving";
         toolkit.random().queue(fixedDraws(1 << 20));
+        PaintCounter paints(program.form1);
+        application.installEventFilter(&paints);
         Usage begin{};
         long long beginNs = 0;
+        long paintsBefore = 0;
         after(100, start);
-        after(1100, [&] {
+        after(moving ? 2100 : 1100, [&] {
+            std::printf("measure-begin\n");
+            std::fflush(stdout);
             begin = processUsage();
             beginNs = monotonicNanoseconds();
+            paintsBefore = paints.paints;
         });
         QTimer ending;
         QObject::connect(&ending, &QTimer::timeout, [&] {
+            if (moving) toolkit.dispatch([&] { m.trueHp = m.maxHp; });
             const double elapsed = static_cast<double>(monotonicNanoseconds() - beginNs) / 1e9;
             if (beginNs == 0 || (program.form1.isOpen() && elapsed < seconds - 0.5)) return;
             const Usage end = processUsage();
@@ -202,6 +234,7 @@ int main(int argc, char** argv)
             std::printf("battle-open %d\n", program.form1.isOpen() ? 1 : 0);
             std::printf("cpu-seconds-per-second %.5f\n", (end.cpuSeconds - begin.cpuSeconds) / elapsed);
             std::printf("wake-ups-per-second %.2f\n", static_cast<double>(end.voluntarySwitches - begin.voluntarySwitches) / elapsed);
+            std::printf("repaints-per-second %.2f\n", static_cast<double>(paints.paints - paintsBefore) / elapsed);
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

@@ -1,10 +1,16 @@
 // How long one full repaint of the battle window takes, with every sprite on the field:
 // the ship, eight enemies, the boss, fourteen shots and the damage number.
+//   fullRepaint          painting alone, into an image (any platform; offscreen is usual)
+//   fullRepaintToScreen  painting and the transfer to the X server, until the server has
+//                        taken it in (xcb platform only: run it under an X server)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 
 #include "platform/qt/application_look.h"
 #include "platform/qt/qt_backend.h"
@@ -16,29 +22,43 @@ namespace {
 
 using namespace panyon;
 
+// The program with a battle under way and every sprite somewhere on the field.
+struct FullField {
+    int argc = 1;
+    char name[20] = "repaint_benchmark";
+    char* argv[2] = {name, nullptr};
+    bool prepared = (qt::prepareQtEnvironment(), true);  // as the program starts Qt
+    QApplication application{argc, argv};
+    qt::QtBackend backend;
+    Program program{backend};
+
+    FullField()
+    {
+        qt::applyApplicationLook();
+        Toolkit& toolkit = program.toolkit;
+        program.start();
+        toolkit.input(program.form3.Command1(0)->window(), Input::click(*program.form3.Command1(0)));
+        Form1& b = program.form1;
+        toolkit.dispatch([&] {
+            b.Timer1->setEnabled(false);  // the field stands still while it is measured
+            b.Timer2->setEnabled(false);
+            for (int i = 0; i <= 7; ++i) b.TEKI(i)->move(300 + 600 * i, 800 + 300 * i);
+            b.TEKI(8)->setPicture(b.TEH(1)->picture());
+            for (int j = 0; j <= 13; ++j) b.tama(j)->move(200 + 380 * j, 4000 - 150 * j);
+            b.dam->setCaption("23");
+            b.dam->move(2000, 3000);
+        });
+    }
+    QWidget* battleWidget() { return backend.widgetFor(program.form1); }
+};
+
 void fullRepaint(benchmark::State& state)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "repaint_benchmark";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    qt::applyApplicationLook();
-    qt::QtBackend backend;
-    Program program(backend);
-    Toolkit& toolkit = program.toolkit;
-    program.start();
-    toolkit.input(program.form3.Command1(0)->window(), Input::click(*program.form3.Command1(0)));
-    Form1& b = program.form1;
-    toolkit.dispatch([&] {
-        for (int i = 0; i <= 7; ++i) b.TEKI(i)->move(300 + 600 * i, 800 + 300 * i);
-        b.TEKI(8)->setPicture(b.TEH(1)->picture());
-        for (int j = 0; j <= 13; ++j) b.tama(j)->move(200 + 380 * j, 4000 - 150 * j);
-        b.dam->setCaption("23");
-        b.dam->move(2000, 3000);
-    });
-    QWidget* widget = backend.widgetFor(b);
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    FullField field;
+    QWidget* widget = field.battleWidget();
+    const qreal ratio = widget->devicePixelRatioF();
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     widget->render(&image);  // warm the picture cache
     for (auto _ : state) {
         QPainter painter(&image);
@@ -47,6 +67,36 @@ void fullRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(fullRepaint)->Unit(benchmark::kMicrosecond);
+
+void fullRepaintToScreen(benchmark::State& state)
+{
+    if (QGuiApplication::platformName() != "xcb" && qgetenv("QT_QPA_PLATFORM") != "xcb") {
+        state.SkipWithError("needs the xcb platform under an X server");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    FullField field;
+    QWidget* widget = field.battleWidget();
+    auto* x11 = field.application.nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 == nullptr ? nullptr : x11->connection();
+    if (connection == nullptr) {
+        state.SkipWithError("no X connection");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    // Waits until the X server has handled every request sent so far.
+    const auto roundTrip = [connection] { free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); };
+    QCoreApplication::processEvents();
+    widget->repaint();
+    roundTrip();
+    for (auto _ : state) {
+        widget->repaint();
+        roundTrip();
+    }
+}
+BENCHMARK(fullRepaintToScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
