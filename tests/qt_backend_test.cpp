@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QIcon>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -198,10 +200,23 @@ protected:
     }
     ~QtWindows() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    // Lets the widgets show, activate and lay themselves out.
+    // Lets the widgets show, activate and lay themselves out, and a repaint held for the end
+    // of the display frame happen.
     static void settle()
     {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        while (repaintHeld() && waited.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    static bool repaintHeld()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* window = dynamic_cast<WindowWidget*>(top);
+            if (window != nullptr && window->repaintPending()) return true;
+        }
+        return false;
     }
 
     // Stops every timer of a window through the model, so that no step moves anything while
@@ -787,6 +802,154 @@ TEST_F(QtWindows, ScreenFollowsEachChangeOfTheBattleField)
         EXPECT_EQ(differingPixels(shown, before, all) > 0, c.seen);
         before = shown;
     }
+}
+
+// --- What is repainted -----------------------------------------------------------------------
+
+// The changed places of the drawn controls, and what becomes of them before they are
+// repainted, against Qt's own region arithmetic.
+TEST(ChangedRects, TheRegionBuiltInOneGoIsTheUnionOfTheRectangles)
+{
+    const std::vector<std::vector<QRect>> cases = {
+        {},
+        {QRect(5, 5, 10, 10)},
+        {QRect(0, 0, 10, 10), QRect(10, 0, 10, 10)},                       // side by side: one span
+        {QRect(0, 0, 10, 10), QRect(0, 10, 10, 10)},                       // one above the other
+        {QRect(0, 0, 20, 20), QRect(10, 10, 20, 20), QRect(5, 25, 3, 3)},  // overlapping
+        {QRect(0, 0, 50, 50), QRect(10, 10, 5, 5)},                        // one inside another
+        {QRect(100, 0, 5, 40), QRect(0, 10, 5, 10), QRect(50, 15, 5, 50), QRect(0, 0, 0, 9)},
+    };
+    for (const auto& rects : cases) {
+        QRegion expected;
+        for (const QRect& rect : rects) expected += rect;
+        const QRegion built = regionOf(rects);
+        EXPECT_EQ(built, expected) << "for " << rects.size() << " rectangles";
+        EXPECT_TRUE((built ^ expected).isEmpty());
+        EXPECT_EQ(built.rectCount(), expected.rectCount());
+    }
+}
+
+TEST(ChangedRects, ACoverTakesAwayExactlyWhatItCovers)
+{
+    const QRect cover(100, 100, 50, 40);
+    const std::vector<QRect> cases = {
+        QRect(0, 0, 30, 30),      // apart
+        QRect(110, 110, 10, 10),  // wholly beneath
+        QRect(90, 130, 30, 30),   // across a corner
+        QRect(120, 90, 10, 80),   // through the middle, top to bottom
+        QRect(80, 80, 100, 100),  // all round it
+    };
+    for (const QRect& rect : cases) {
+        std::vector<QRect> rects{rect};
+        removeCovered(rects, cover);
+        QRegion left;
+        for (const QRect& r : rects) {
+            EXPECT_FALSE(r.intersects(cover));
+            left += r;
+        }
+        EXPECT_EQ(left, QRegion(rect) - cover);
+        EXPECT_LE(rects.size(), 4u);
+    }
+}
+
+// How often the battle window and its panel paint, and where.
+class PaintLog : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) paints.push_back({watched, static_cast<QPaintEvent*>(event)->region()});
+        return false;
+    }
+    int count(const QObject* widget) const
+    {
+        return static_cast<int>(std::count_if(paints.begin(), paints.end(), [&](const auto& p) { return p.first == widget; }));
+    }
+    std::vector<std::pair<QObject*, QRegion>> paints;
+};
+
+TEST_F(QtWindows, AMovingSpriteRepaintsOneRectangleAndNothingUnderThePanel)
+{
+    startBattle();
+    Form1& b = program.form1;
+    WindowWidget& top = widget(b);
+    QWidget* panel = top.widgetFor(b.Waku);
+    ASSERT_NE(panel, nullptr);
+    settle();
+    PaintLog log;
+    QApplication::instance()->installEventFilter(&log);
+    const QRect panelPlace = panel->geometry();
+    struct Move {
+        const char* name;
+        PictureBox* enemy;
+        float left, top;
+        bool checked;  // a step on from where the enemy was placed before
+    };
+    const Move moves[] = {
+        {"an enemy comes in", b.TEKI(2), 3000, 1800, false},
+        {"the enemy falls a step", b.TEKI(2), 3000, 1950, true},
+        {"an enemy comes in under the panel's edge", b.TEKI(3), 1500, 450, false},
+        {"it falls a step, still under the edge", b.TEKI(3), 1500, 600, true},
+        {"an enemy comes in wholly beneath the panel", b.TEKI(4), 300, 0, false},
+        {"it falls a step, still beneath it", b.TEKI(4), 300, 150, true},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        log.paints.clear();
+        const QRect was = modelPixels(*m.enemy);
+        toolkit.dispatch([&] { m.enemy->move(m.left, m.top); });
+        settle();
+        EXPECT_EQ(log.count(panel), 0);
+        EXPECT_EQ(log.count(top.widgetFor(b.LIFE)), 0);
+        EXPECT_EQ(log.count(top.widgetFor(b.EXB)), 0);
+        if (m.checked) {
+            // Where it was and where it is, as one rectangle, less what the panel covers.
+            const QRegion expected = QRegion(was.united(modelPixels(*m.enemy))) - panelPlace;
+            if (expected.isEmpty()) {
+                EXPECT_EQ(log.count(&top), 0);
+            } else {
+                ASSERT_EQ(log.count(&top), 1);
+                const auto painted = std::find_if(log.paints.begin(), log.paints.end(), [&](const auto& p) { return p.first == &top; });
+                EXPECT_TRUE((painted->second ^ expected).isEmpty());
+                EXPECT_EQ(painted->second.rectCount(), 1);
+            }
+        }
+        EXPECT_EQ(differingPixels(onScreen(top), Pixels(top), QRect(QPoint(0, 0), top.size())), 0);
+    }
+    QApplication::instance()->removeEventFilter(&log);
+}
+
+TEST_F(QtWindows, PointerMovesWithinADisplayFrameRepaintOnceAndShowTheLastPlace)
+{
+    startBattle();
+    Form1& b = program.form1;
+    WindowWidget& top = widget(b);
+    // The timers run again: the mouse moves the ship only while the battle runs.
+    toolkit.dispatch([&] {
+        b.Timer1->setEnabled(true);
+        b.Timer2->setEnabled(true);
+        b.Timer1->setInterval(0);  // but no step moves anything meanwhile
+    });
+    settle();
+    PaintLog log;
+    QApplication::instance()->installEventFilter(&log);
+    QElapsedTimer clock;
+    clock.start();
+    int moves = 0;
+    // A burst of moves as a fast mouse reports them, each handled at once by the model.
+    for (; moves < 40; ++moves) {
+        const float x = 1500.0f + 60.0f * static_cast<float>(moves);
+        toolkit.input(b, Input{.kind = InputKind::MouseMove, .button = 0, .shift = 0, .x = x, .y = 3000});
+        EXPECT_FLOAT_EQ(b.ANT->left() + b.ANT->width() / 2, x);
+        QCoreApplication::processEvents();
+    }
+    const qint64 burstMs = clock.elapsed();
+    settle();
+    QApplication::instance()->removeEventFilter(&log);
+    // One frame is at least 1/65 s: no more repaints than frames the burst lasted, and one
+    // more for its end.
+    EXPECT_LE(log.count(&top), static_cast<int>(burstMs * 65 / 1000) + 2) << "over " << burstMs << " ms";
+    EXPECT_GE(log.count(&top), 1);
+    EXPECT_EQ(differingPixels(onScreen(top), Pixels(top), QRect(QPoint(0, 0), top.size())), 0);
 }
 
 // --- The ending window -----------------------------------------------------------------------

@@ -28,12 +28,13 @@ FrameWidget::FrameWidget(QtBackend& backend, Window& window, Frame& frame, QWidg
 void FrameWidget::syncFromModel()
 {
     if (detached()) return;
-    const QRegion area = changedArea(drawn_, looks_);
+    changedRects_.clear();
+    addChangedRects(drawn_, looks_, changedRects_);
     if (paintedCaption_ != frame_.caption()) {
         paintedCaption_ = frame_.caption();
         update();  // the caption sits on the border: the whole frame
-    } else if (!area.isEmpty()) {
-        update(area);
+    } else if (!changedRects_.empty()) {
+        update(regionOf(changedRects_));
     }
 }
 
@@ -89,6 +90,12 @@ void StatusBarWidget::resizeEvent(QResizeEvent*)
 }
 
 // --- ClassicProgressBar --------------------------------------------------------------------
+
+ClassicProgressBar::ClassicProgressBar(QWidget* parent) : QProgressBar(parent)
+{
+    // Every pixel is painted below, so what lies beneath never needs painting for it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void ClassicProgressBar::paintEvent(QPaintEvent*)
 {

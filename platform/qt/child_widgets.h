@@ -30,6 +30,7 @@ private:
     Frame& frame_;
     std::vector<Control*> drawn_;  // the labels it paints, topmost first
     std::vector<PaintedLook> looks_;
+    std::vector<QRect> changedRects_;
     std::string paintedCaption_;
 };
 
@@ -51,7 +52,7 @@ private:
 // until it is full and which repaints only when a whole block changes.
 class ClassicProgressBar : public QProgressBar {
 public:
-    using QProgressBar::QProgressBar;
+    explicit ClassicProgressBar(QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "platform/qt/control_painter.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -137,18 +138,97 @@ bool looksTheSame(const Control& control, const PaintedLook& look)
 
 }  // namespace
 
-QRegion changedArea(const std::vector<Control*>& stack, std::vector<PaintedLook>& looks)
+void addChangedRects(const std::vector<Control*>& stack, std::vector<PaintedLook>& looks, std::vector<QRect>& rects)
 {
-    QRegion area;
     looks.resize(stack.size());
     for (std::size_t i = 0; i < stack.size(); ++i) {
         if (looksTheSame(*stack[i], looks[i])) continue;
         PaintedLook now = lookOf(*stack[i]);
-        if (looks[i].visible) area += looks[i].rect;
-        if (now.visible) area += now.rect;
+        const QRect was = looks[i].visible ? looks[i].rect : QRect();
+        const QRect is = now.visible ? now.rect : QRect();
+        if (!was.isEmpty() && !is.isEmpty() && was.adjusted(-1, -1, 1, 1).intersects(is)) {
+            rects.push_back(was.united(is));
+        } else {
+            if (!was.isEmpty()) rects.push_back(was);
+            if (!is.isEmpty()) rects.push_back(is);
+        }
         looks[i] = std::move(now);
     }
-    return area;
+}
+
+void removeCovered(std::vector<QRect>& rects, const QRect& cover)
+{
+    if (cover.isEmpty()) return;
+    const std::size_t count = rects.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const QRect rect = rects[i];
+        if (!rect.intersects(cover)) continue;
+        const QRect inside = rect.intersected(cover);
+        rects[i] = QRect();
+        // Above and below the cover the whole width; beside it only its rows.
+        const auto keep = [&rects](const QRect& strip) {
+            if (!strip.isEmpty()) rects.push_back(strip);
+        };
+        keep(QRect(QPoint(rect.left(), rect.top()), QPoint(rect.right(), inside.top() - 1)));
+        keep(QRect(QPoint(rect.left(), inside.bottom() + 1), QPoint(rect.right(), rect.bottom())));
+        keep(QRect(QPoint(rect.left(), inside.top()), QPoint(inside.left() - 1, inside.bottom())));
+        keep(QRect(QPoint(inside.right() + 1, inside.top()), QPoint(rect.right(), inside.bottom())));
+    }
+    std::erase_if(rects, [](const QRect& rect) { return rect.isEmpty(); });
+}
+
+QRegion regionOf(const std::vector<QRect>& rects)
+{
+    std::vector<int> edges;  // every row where some rectangle starts or ends
+    edges.reserve(rects.size() * 2);
+    for (const QRect& rect : rects) {
+        if (rect.isEmpty()) continue;
+        edges.push_back(rect.top());
+        edges.push_back(rect.top() + rect.height());
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+    std::vector<QRect> banded;
+    std::vector<std::pair<int, int>> spans;      // [left, right) of one band
+    std::vector<std::pair<int, int>> lastSpans;  // those of the band above, if it is adjacent
+    std::size_t lastBandStart = 0;
+    int lastBottom = 0;
+    for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
+        const int top = edges[e];
+        const int bottom = edges[e + 1];  // exclusive
+        spans.clear();
+        for (const QRect& rect : rects) {
+            if (rect.isEmpty() || rect.top() > top || rect.top() + rect.height() < bottom) continue;
+            spans.emplace_back(rect.left(), rect.left() + rect.width());
+        }
+        std::sort(spans.begin(), spans.end());
+        std::size_t kept = 0;
+        for (const auto& span : spans) {
+            if (kept > 0 && span.first <= spans[kept - 1].second) {
+                spans[kept - 1].second = std::max(spans[kept - 1].second, span.second);
+            } else {
+                spans[kept++] = span;
+            }
+        }
+        spans.resize(kept);
+        if (spans.empty()) {
+            lastSpans.clear();
+            continue;
+        }
+        if (spans == lastSpans && lastBottom == top) {
+            // The same spans as the band just above: that band grows instead.
+            for (std::size_t i = lastBandStart; i < banded.size(); ++i) banded[i].setBottom(bottom - 1);
+        } else {
+            lastBandStart = banded.size();
+            for (const auto& [left, right] : spans) banded.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+            lastSpans = spans;
+        }
+        lastBottom = bottom;
+    }
+    QRegion region;
+    if (!banded.empty()) region.setRects(banded.data(), static_cast<int>(banded.size()));
+    return region;
 }
 
 void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PaintCache& cache,

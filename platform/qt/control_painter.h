@@ -37,8 +37,17 @@ struct PaintedLook {
 };
 PaintedLook lookOf(const Control& control);
 
-// Brings the looks up to date with the controls and returns the area that must be
-// repainted: where each changed control was and where it is now.
-QRegion changedArea(const std::vector<Control*>& stack, std::vector<PaintedLook>& looks);
+// Brings the looks up to date with the controls and adds to `rects` what must be
+// repainted: for each changed control, where it was and where it is now, as one rectangle
+// when the two places touch (a sprite moving on a step) and as two when they lie apart.
+void addChangedRects(const std::vector<Control*>& stack, std::vector<PaintedLook>& looks, std::vector<QRect>& rects);
+
+// Takes away from the rectangles what an opaque widget covers: nothing beneath it shows.
+// A rectangle partly covered keeps the one to four strips of it that stay uncovered.
+void removeCovered(std::vector<QRect>& rects, const QRect& cover);
+
+// The region the rectangles make together, built in one go (bands of rows, each a sorted
+// run of separate spans), rather than by joining the rectangles to a region one at a time.
+QRegion regionOf(const std::vector<QRect>& rects);
 
 }  // namespace panyon::qt

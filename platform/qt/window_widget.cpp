@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QTextCursor>
 
@@ -32,7 +33,13 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : ModelCanvas(bac
     }
     setFocusPolicy(Qt::NoFocus);
 
+    frameTimer_.setSingleShot(true);
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&frameTimer_, &QTimer::timeout, this, [this] { repaintChanged(); });
     for (Control* control : window.childWindows()) createChild(*control, this);
+    for (const auto& [control, widget] : children_) {
+        if (widget->parentWidget() == this && widget->testAttribute(Qt::WA_OpaquePaintEvent)) opaqueChildren_.push_back(widget);
+    }
     // Child windows listed earlier lie above those listed later.
     const auto& childWindows = window.childWindows();
     for (auto it = childWindows.rbegin(); it != childWindows.rend(); ++it) {
@@ -161,9 +168,38 @@ void WindowWidget::syncFromModel()
         QWidget* widget = widgetFor(focused);
         if (widget != nullptr && !widget->hasFocus() && isActiveWindow()) widget->setFocus(Qt::TabFocusReason);
     }
-    // Only where a drawn control changed is painted again.
-    const QRegion area = changedArea(window_.drawnStack(), looks_);
-    if (!area.isEmpty()) update(area);
+    repaintPending_ = true;
+    const qint64 frame = frameNanoseconds();
+    const qint64 since = sinceRepaint_.isValid() ? sinceRepaint_.nsecsElapsed() : frame;
+    if (since >= frame) {
+        repaintChanged();
+    } else if (!frameTimer_.isActive()) {
+        frameTimer_.start(static_cast<int>((frame - since + 999999) / 1000000));
+    }
+}
+
+qint64 WindowWidget::frameNanoseconds() const
+{
+    // A frame of the screen the window is on, at 30 to 65 frames a second.
+    const qreal rate = screen() != nullptr ? screen()->refreshRate() : 60.0;
+    return static_cast<qint64>(1e9 / std::clamp<qreal>(rate > 0 ? rate : 60.0, 30.0, 65.0));
+}
+
+// Only where a drawn control changed is painted again, and nothing that an opaque child
+// window (the status panel) covers.
+void WindowWidget::repaintChanged()
+{
+    frameTimer_.stop();
+    repaintPending_ = false;
+    if (detached()) return;
+    changedRects_.clear();
+    addChangedRects(window_.drawnStack(), looks_, changedRects_);
+    for (QWidget* child : opaqueChildren_) {
+        if (child->isVisibleTo(this)) removeCovered(changedRects_, child->geometry());
+    }
+    if (changedRects_.empty()) return;
+    sinceRepaint_.start();
+    update(regionOf(changedRects_));
 }
 
 void WindowWidget::detach()

@@ -3,6 +3,8 @@
 // bar and rich-text box (child_widgets.h).
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <map>
 #include <vector>
@@ -18,8 +20,13 @@ class WindowWidget : public ModelCanvas {
 public:
     WindowWidget(QtBackend& backend, Window& window);
 
-    // Brings every widget in line with the model and schedules a repaint.
+    // Brings every widget in line with the model and has the drawn controls that changed
+    // repainted: at once when the window has not been repainted for a display frame, else
+    // at the end of that frame, so however fast the mouse reports, the window repaints at
+    // most once a frame and then shows the model as it is by then.
     void syncFromModel();
+    // Whether changed drawn controls wait for the end of the display frame.
+    bool repaintPending() const { return repaintPending_; }
     // Restored if minimized, raised and given the focus.
     void bringToFront();
     // The model window has closed: from now on neither this widget nor its children touch
@@ -38,10 +45,17 @@ protected:
 private:
     QWidget* createChild(Control& control, QWidget* parent);
     void syncChild(Control& control, QWidget* widget);
+    void repaintChanged();
+    qint64 frameNanoseconds() const;
 
     std::map<Control*, QWidget*> children_;
     std::vector<FrameWidget*> frames_;
     std::vector<PaintedLook> looks_;  // the drawn controls as last painted
+    std::vector<QWidget*> opaqueChildren_;  // child windows that hide what lies beneath them
+    std::vector<QRect> changedRects_;
+    QTimer frameTimer_;
+    QElapsedTimer sinceRepaint_;
+    bool repaintPending_ = false;
 };
 
 }  // namespace panyon::qt
