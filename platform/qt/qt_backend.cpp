@@ -49,11 +49,30 @@ WindowWidget* QtBackend::widgetFor(const Window& window) const
     return found == widgets_.end() ? nullptr : found->second;
 }
 
+namespace {
+
+std::int64_t monotonicNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// How far into its millisecond a timer's event is due: past the millisecond's start
+// whatever the rounding between the clock reads, well before its end.
+constexpr std::int64_t kIntoTheMillisecondNs = 20000;
+
+}  // namespace
+
 std::uint32_t QtBackend::clockMs()
 {
     // The monotonic clock counts from system start, as the game's millisecond clock does.
-    const auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    return static_cast<std::uint32_t>(monotonicNanoseconds() / 1000000);
+}
+
+std::int64_t QtBackend::nextEventDeadline(const Timer& timer) const
+{
+    const std::int64_t nowMs = monotonicNanoseconds() / 1000000;
+    const std::int64_t dueMs = nowMs + timer.nextDelay(static_cast<std::uint32_t>(nowMs));
+    return dueMs * 1000000 + kIntoTheMillisecondNs;
 }
 
 void QtBackend::beep() { bell_.ring(); }
@@ -157,43 +176,39 @@ void QtBackend::timerChanged(Timer& timer)
     auto found = timers_.find(&timer);
     if (!timer.active() || halted_) {
         if (found == timers_.end()) return;
-        QTimer* qtimer = found->second;
-        qtimer->stop();
+        DeadlineTimer* deadline = found->second;
+        deadline->stop();
         if (timer.detached()) {
-            // Gone with its window; the QTimer may be emitting right now, so it goes later.
-            QObject::disconnect(qtimer, nullptr, nullptr, nullptr);
-            qtimer->deleteLater();
+            // Gone with its window; its event may be running right now, so it goes later.
+            deadline->deleteLater();
             timers_.erase(found);
         }
         return;
     }
-    QTimer* qtimer = nullptr;
+    DeadlineTimer* deadline = nullptr;
     if (found == timers_.end()) {
-        qtimer = new QTimer(this);
-        qtimer->setTimerType(Qt::PreciseTimer);
-        qtimer->setSingleShot(true);
         Timer* model = &timer;
-        QObject::connect(qtimer, &QTimer::timeout, this, [this, model, qtimer] {
-            if (toolkit() == nullptr) return;
-            toolkit()->timerFired(*model);
-            // Armed again for the next event that can do anything, unless the event closed
-            // the timer's window (then the timer is no longer in the map).
-            auto again = timers_.find(model);
-            if (again != timers_.end() && again->second == qtimer && model->active() && !halted_) {
-                qtimer->start(model->nextDelay(clockMs()));
-            }
-        });
-        timers_.emplace(&timer, qtimer);
+        deadline = new DeadlineTimer(
+            [this, model] {
+                if (toolkit() == nullptr) return;
+                toolkit()->timerFired(*model);
+                // Armed again for the next event that can do anything, unless the event
+                // closed the timer's window (then the timer is no longer in the map).
+                auto again = timers_.find(model);
+                if (again != timers_.end() && model->active() && !halted_) again->second->startAt(nextEventDeadline(*model));
+            },
+            this);
+        timers_.emplace(&timer, deadline);
     } else {
-        qtimer = found->second;
+        deadline = found->second;
     }
-    qtimer->start(timer.nextDelay(clockMs()));
+    deadline->startAt(nextEventDeadline(timer));
 }
 
 void QtBackend::haltTimers()
 {
     halted_ = true;
-    for (auto& [timer, qtimer] : timers_) qtimer->stop();
+    for (auto& [timer, deadline] : timers_) deadline->stop();
 }
 
 TextSize QtBackend::measureText(const Font& font, std::string_view text)

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <cstdint>
 #include <map>
 #include <memory>
 
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/qt/deadline_timer.h"
 #include "platform/qt/paint_cache.h"
 #include "platform/qt/system_bell.h"
 #include "platform/qt/window_manager.h"
@@ -52,12 +52,15 @@ protected:
 
 private:
     void windowDestroyed(unsigned long nativeWindow);
+    // When a timer's next event is due: at the start of the millisecond of the clock in
+    // which it can first do something (for a gated timer, the one in which the gate opens).
+    std::int64_t nextEventDeadline(const Timer& timer) const;
 
     PaintCache paintCache_;
     std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
-    std::map<Timer*, QTimer*> timers_;
+    std::map<Timer*, DeadlineTimer*> timers_;
     bool halted_ = false;
 };
 
