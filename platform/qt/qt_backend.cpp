@@ -7,6 +7,10 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QTextBrowser>
+#include <QtGui/qguiapplication_platform.h>
+#include <sys/socket.h>
+#include <xcb/xcb.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -19,10 +23,33 @@
 
 namespace panyon::qt {
 
+namespace {
+
+// The pictures of each step go to the X server through its socket (not shared memory; see
+// prepareQtEnvironment). On a screen scaled by two a step's changes are a few hundred
+// kilobytes, more than a socket buffers by default, and a full socket puts the program to
+// sleep until the server has read, several times a step. Room for a few steps' worth, as
+// far as the system allows, lets them go in one go.
+void roomForStepsOfPictures()
+{
+    const auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 == nullptr ? nullptr : x11->connection();
+    if (connection == nullptr) return;
+    const int socket = xcb_get_file_descriptor(connection);
+    int bytes = 0;
+    socklen_t length = sizeof bytes;
+    if (getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, &length) != 0) return;
+    constexpr int kWanted = 2 << 20;
+    if (bytes < kWanted) setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &kWanted, sizeof kWanted);
+}
+
+}  // namespace
+
 QtBackend::QtBackend()
     : destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); }))
 {
     QApplication::setFont(paintCache_.fonts.defaultUiFont());
+    roomForStepsOfPictures();
     qApp->installEventFilter(this);
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == nullptr) return;
