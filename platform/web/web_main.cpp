@@ -59,6 +59,15 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_invalidate(int window)
     if (page) page->backend.invalidate(window);
 }
 
+// Opens one of the six windows (1 to 6) as its design builds it, beside what is open: the
+// page's windows are compared with the desktop's this way, each as its design shows it.
+EMSCRIPTEN_KEEPALIVE void panyon_web_show_window(int number)
+{
+    if (!page || number < 1 || number > panyon::Program::kWindowCount) return;
+    panyon::Window& window = page->program.window(number);
+    page->program.toolkit.dispatch([&] { page->program.toolkit.show(window); });
+}
+
 // The stamp of the last gated step: the page's measurements read the game's pace by it.
 EMSCRIPTEN_KEEPALIVE int panyon_web_last_tick() { return page ? page->program.module1.lastTick : 0; }
 

@@ -371,12 +371,13 @@ var panyonPage = (function () {
   }
 
   function keyEvent(e, down) {
-    if (page.ended) return;
+    // The box is answered by its keys, also when the program has ended behind it.
     if (page.boxUp) {
       if (down && (e.key === 'Enter' || e.key === ' ' || e.key === 'Escape')) dismissBox();
       e.preventDefault();
       return;
     }
+    if (page.ended) return;
     const w = page.windows.get(page.active);
     if (!w || w.minimized) return;
     // The browser keeps its own shortcuts; every key still reaches the game.
