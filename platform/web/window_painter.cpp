@@ -80,13 +80,16 @@ void edge(int id, int x, int y, int w, int h, std::uint32_t topLeft, std::uint32
     panyon_page_fill_rect(id, x + w - 1, y, 1, h, bottomRight);
 }
 
+// Lines of a caption from the top of the rectangle, or centred on its middle (a button's).
 void drawLines(int id, const std::string& caption, const std::string& font, const PixelRect& rect, Rgb colour,
-               bool underline, bool centred)
+               bool underline, bool centred, bool middle = false)
 {
     const double lineHeight = panyon_page_line_height(font.c_str());
+    const std::vector<std::string> lines = captionLines(caption);
     double y = rect.top;
+    if (middle) y += std::floor((rect.height - lineHeight * static_cast<double>(lines.size())) / 2);
     panyon_page_paint_begin(id, rect.left, rect.top, rect.width, rect.height);
-    for (const std::string& line : captionLines(caption)) {
+    for (const std::string& line : lines) {
         const double width = panyon_page_text_width(line.c_str(), font.c_str());
         const double left = centred ? rect.left + (rect.width - width) / 2 : rect.left;
         panyon_page_draw_text(id, line.c_str(), font.c_str(), left, y, packed(colour), underline ? 1 : 0);
@@ -381,7 +384,7 @@ void WindowPainter::paintButton(const CommandButton& button, int originX, int or
     }
     const int shift = pressed ? 1 : 0;
     drawLines(id_, button.caption(), cssFont(button.font()), {x + 2 + shift, y + 2 + shift, w - 4, h - 4}, Rgb{0, 0, 0},
-              button.font().underline, true);
+              button.font().underline, true, true);
     if (focused) panyon_page_draw_focus(id_, x + 4, y + 4, w - 8, h - 8);
     (void)kText;
 }
@@ -412,7 +415,8 @@ void WindowPainter::paintStatusBar(const StatusBar& bar, int originX, int origin
     const std::string font = cssFont(Font{});
     const double lineHeight = panyon_page_line_height(font.c_str());
     const int textTop = panel.top + static_cast<int>(std::floor((panel.height - lineHeight) / 2));
-    drawLines(id_, bar.panelText(), font, {panel.left + 3, textTop, panel.width - 6, static_cast<int>(std::ceil(lineHeight))},
+    // Inside the panel's edge, its margin and the indent of half an x that a framed text has.
+    drawLines(id_, bar.panelText(), font, {panel.left + 6, textTop, panel.width - 8, static_cast<int>(std::ceil(lineHeight))},
               Rgb{0, 0, 0}, false, false);
 }
 

@@ -457,9 +457,10 @@ var panyonPage = (function () {
     const baseline = d(y) + Math.round(metrics.ascent);
     ctx.fillText(text, left, baseline);
     if (underline) {
-      const thickness = Math.max(1, Math.round(f.px / 16));
+      // The gothics' own underline: 246/2048 of the size below the baseline, 104/2048 thick.
+      const thickness = Math.max(1, Math.round(f.px * 104 / 2048));
       const width = ctx.measureText(text).width;
-      ctx.fillRect(left, baseline + Math.max(1, Math.round(f.px / 10)), Math.round(width), thickness);
+      ctx.fillRect(left, baseline + Math.round(f.px * 246 / 2048) + 1, Math.round(width), thickness);
     }
   };
 

@@ -107,6 +107,10 @@ def build(tool, out_dir):
         subsetter = subset.Subsetter(options())
         subsetter.populate(text=text)
         subsetter.subset(font)
+        # Lines as the desktop lays them out: below the baseline as far as the Windows
+        # descent reaches, which the desktop's text engine uses and a browser would not.
+        font["hhea"].descent = -font["OS/2"].usWinDescent
+        font["hhea"].lineGap = 0
         rename(font, family, "A cut of %s (IPA Font License v1.0) holding the characters of ぱにょんげえむ's "
                "page." % source.stem)
         font.flavor = "woff2"
