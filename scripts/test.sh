@@ -2,7 +2,7 @@
 # Builds the game and runs every test: first the ordinary build, then the same suite built
 # with AddressSanitizer and UndefinedBehaviorSanitizer, then everything that needs no Qt
 # configured with Qt out of reach, then a bounded fuzzing run of the headless game
-# (PANYON_FUZZ_SECONDS, default 120).
+# (PANYON_FUZZ_SECONDS, default 120), then the page built for the web browser and its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,3 +30,11 @@ cmake --build build-noqt -j "$jobs"
 ctest --test-dir build-noqt --output-on-failure -j "$jobs"
 
 bash scripts/fuzz.sh "${PANYON_FUZZ_SECONDS:-120}"
+
+# The game in a web browser: the page built with Emscripten, then the web tests of the
+# ordinary build against it (the WebAssembly replay tool against the native one, and the
+# page in headless Chromium and Firefox).
+bash scripts/web.sh --build-only
+cmake -S . -B build -DPANYON_WEB_BUILD_DIR="$PWD/build-web"
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -L web

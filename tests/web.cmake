@@ -5,6 +5,12 @@
 add_executable(panyon-shown-text ${CMAKE_CURRENT_LIST_DIR}/web/shown_text.cpp)
 target_link_libraries(panyon-shown-text PRIVATE panyon_screens panyon_headless panyon_rich_text panyon_assets)
 
+# The page's fonts hold every character the program shows; fontTools from Debian's
+# python3-fonttools, which only Debian's own interpreter sees (PANYON_DEBIAN_PYTHON).
+add_test(NAME web_fonts_hold_the_shown_text
+         COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/web_fonts_test.py $<TARGET_FILE:panyon-shown-text>)
+set_tests_properties(web_fonts_hold_the_shown_text PROPERTIES LABELS web ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+
 if(PANYON_QT)
   add_executable(panyon-desktop-grabs ${CMAKE_CURRENT_LIST_DIR}/web/desktop_window_grabs.cpp)
   target_link_libraries(panyon-desktop-grabs PRIVATE panyon_screens panyon_qt panyon_assets Qt6::Widgets)
@@ -21,4 +27,27 @@ if(PANYON_WEB_BUILD_DIR)
                    $<TARGET_FILE:panyon-replay> ${panyon_web_build}/panyon-replay.js
                    ${CMAKE_CURRENT_BINARY_DIR}/web_random_scripts 1000)
   set_tests_properties(web_replay_same_as_native PROPERTIES TIMEOUT 900 LABELS web)
+
+  # The page in real browsers (Debian's chromium and firefox-esr, headless), one at a time;
+  # screenshots are kept in web/<test>/ below this build folder.
+  set(panyon_web_site ${panyon_web_build}/site)
+  set(panyon_web_runs ${CMAKE_CURRENT_BINARY_DIR}/web)
+  add_test(NAME web_page_flow
+           COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_flow_test.py ${panyon_web_site}
+                   ${panyon_web_runs}/page_flow)
+  add_test(NAME web_page_input
+           COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_input_test.py ${panyon_web_site}
+                   ${panyon_web_runs}/page_input)
+  set(panyon_browser_tests web_page_flow web_page_input)
+  if(PANYON_QT)
+    add_test(NAME web_window_looks
+             COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/window_look_test.py ${panyon_web_site}
+                     $<TARGET_FILE:panyon-desktop-grabs> ${panyon_web_runs}/window_looks)
+    add_test(NAME web_firefox_title
+             COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/firefox_title_test.py ${panyon_web_site}
+                     $<TARGET_FILE:panyon-desktop-grabs> ${panyon_web_runs}/firefox_title)
+    list(APPEND panyon_browser_tests web_window_looks web_firefox_title)
+  endif()
+  set_tests_properties(${panyon_browser_tests} PROPERTIES LABELS web TIMEOUT 400 RESOURCE_LOCK browser
+                       ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;QT_QPA_PLATFORM=offscreen")
 endif()
