@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xfonts-base xdotool x11-utils imagemagick openbox wmctrl libxcb1-dev
   desktop-file-utils appstream dpkg-dev file devscripts lintian strace
   clang-14 libclang-rt-14-dev
-  emscripten node-acorn chromium firefox-esr python3-websocket python3-pil
+  emscripten node-acorn chromium firefox-esr python3-websocket python3-pil python3-brotli
 )
 
 missing=()
