@@ -15,7 +15,8 @@ page's tests drive it. Figures:
   99th percentile;
 - renderer CPU: CPU seconds per second of the page's renderer processes during a running
   battle, pointer still and pointer moving (a move every display frame), from the
-  browser's own process accounting (SystemInfo.getProcessInfo);
+  browser's own process accounting (SystemInfo.getProcessInfo), beside what a page that
+  only fills a canvas of the same size as often costs;
 - one battle step in WebAssembly (Node) against the native step (Google Benchmark), and
   the same step timed the same way natively (bench/battle_step_timing.cpp).
 """
@@ -106,6 +107,34 @@ def battle(browser, site, seconds):
     report("renderer CPU, battle, pointer moving (%d moves)" % frame, moving, 0.02, "s/s")
 
 
+# A page that does nothing but fill a canvas of the battle window's size as often as the
+# battle steps: what any canvas repaint costs the renderer on this machine, for comparison.
+FLOOR_PAGE = """<!DOCTYPE html><html><body style="margin:0;background:#008080">
+<canvas id="c" width="381" height="408" style="position:absolute;left:144px;top:142px"></canvas>
+<script>const ctx = document.getElementById('c').getContext('2d', {alpha: false}); let n = 0;
+function tick() { requestAnimationFrame(() => { ctx.fillStyle = n++ % 2 ? '#000080' : '#000081';
+ctx.fillRect(0, 0, 381, 408); }); setTimeout(tick, 51); } tick();</script></body></html>"""
+
+
+def canvas_floor(seconds):
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        (pathlib.Path(folder) / "index.html").write_text(FLOOR_PAGE)
+        site = page_driver.Site(folder)
+        browser = page_driver.Browser()
+        try:
+            browser.call("Page.navigate", url=site.url)
+            time.sleep(1.5)
+            start = renderer_cpu(browser)
+            began = time.monotonic()
+            time.sleep(seconds)
+            floor = (renderer_cpu(browser) - start) / (time.monotonic() - began)
+        finally:
+            browser.close()
+            site.close()
+    print("for comparison: a page that only fills a 381 x 408 canvas every 51 ms costs its renderer %.3f s/s" % floor)
+
+
 def battle_step(web, native):
     wasm = json.loads(subprocess.run(["node", str(web / "panyon-battle-step-timing.js")], check=True,
                                      capture_output=True).stdout)
@@ -137,6 +166,7 @@ def main():
     finally:
         browser.close()
         site.close()
+    canvas_floor(args.seconds)
     battle_step(args.web, args.native)
     print(json.dumps(RESULTS))
 

@@ -420,29 +420,61 @@ var panyonPage = (function () {
     ctx.fillRect(...deviceRect(x, y, w, h));
   };
 
+  // What is drawn again and again (the sprites at their sizes, the shots, the captions) is
+  // drawn once into a bitmap of its own and then copied: the battle repaints the same few
+  // looks twenty times a second. The kept bitmaps are dropped all at once when there are
+  // too many (a shrinking picture makes a new size every step).
+  const kept = new Map();
+  function keptBitmap(key, width, height, draw) {
+    let bitmap = kept.get(key);
+    if (bitmap === undefined) {
+      if (kept.size > 400) kept.clear();
+      bitmap = document.createElement('canvas');
+      bitmap.width = Math.max(1, width);
+      bitmap.height = Math.max(1, height);
+      draw(bitmap.getContext('2d'));
+      kept.set(key, bitmap);
+    }
+    return bitmap;
+  }
+
   // Pixel art stays sharp where it grows and is smoothed where it shrinks.
   page.drawPicture = function (id, name, x, y, w, h) {
-    const bitmap = page.pictures.get(name);
-    if (!bitmap) return;
+    const picture = page.pictures.get(name);
+    if (!picture) return;
     const ctx = page.windows.get(id).ctx;
     const r = deviceRect(x, y, w, h);
-    const grows = r[2] >= bitmap.width && r[3] >= bitmap.height;
-    ctx.imageSmoothingEnabled = !grows;
-    if (!grows) ctx.imageSmoothingQuality = 'high';
-    ctx.drawImage(bitmap, ...r);
+    if (r[2] <= 0 || r[3] <= 0) return;
+    const grows = r[2] >= picture.width && r[3] >= picture.height;
+    const bitmap = keptBitmap('p|' + name + '|' + r[2] + '|' + r[3], r[2], r[3], (c) => {
+      c.imageSmoothingEnabled = !grows;
+      if (!grows) c.imageSmoothingQuality = 'high';
+      c.drawImage(picture, 0, 0, r[2], r[3]);
+    });
+    ctx.drawImage(bitmap, r[0], r[1]);
   };
 
   page.drawOval = function (id, x, y, w, h, fill, outline) {
     const ctx = page.windows.get(id).ctx;
     const [x0, y0, dw, dh] = deviceRect(x, y, w, h);
+    if (dw <= 0 || dh <= 0) return;
     const line = Math.max(1, page.dpr);
-    ctx.beginPath();
-    ctx.ellipse(x0 + dw / 2, y0 + dh / 2, Math.max(0, (dw - line) / 2), Math.max(0, (dh - line) / 2), 0, 0, 2 * Math.PI);
-    ctx.fillStyle = rgbCss(fill);
-    ctx.fill();
-    ctx.lineWidth = line;
-    ctx.strokeStyle = rgbCss(outline);
-    ctx.stroke();
+    const draw = (c, left, top) => {
+      c.beginPath();
+      c.ellipse(left + dw / 2, top + dh / 2, Math.max(0, (dw - line) / 2), Math.max(0, (dh - line) / 2), 0, 0, 2 * Math.PI);
+      c.fillStyle = rgbCss(fill);
+      c.fill();
+      c.lineWidth = line;
+      c.strokeStyle = rgbCss(outline);
+      c.stroke();
+    };
+    // A large oval (the game-over ellipse) is drawn where it is; small ones are kept.
+    if (dw * dh > 64 * 64 * page.dpr * page.dpr) {
+      draw(ctx, x0, y0);
+      return;
+    }
+    ctx.drawImage(keptBitmap('o|' + dw + '|' + dh + '|' + fill + '|' + outline + '|' + line, dw, dh,
+      (c) => draw(c, 0, 0)), x0, y0);
   };
 
   page.drawText = function (id, text, font, x, y, rgb, underline) {
@@ -450,18 +482,24 @@ var panyonPage = (function () {
     const ctx = page.windows.get(id).ctx;
     const f = deviceFont(font);
     const metrics = fontMetrics(f.css);
-    ctx.font = f.css;
-    ctx.fillStyle = rgbCss(rgb);
-    ctx.textBaseline = 'alphabetic';
-    const left = d(x);
-    const baseline = d(y) + Math.round(metrics.ascent);
-    ctx.fillText(text, left, baseline);
-    if (underline) {
-      // The gothics' own underline: 246/2048 of the size below the baseline, 104/2048 thick.
-      const thickness = Math.max(1, Math.round(f.px * 104 / 2048));
-      const width = ctx.measureText(text).width;
-      ctx.fillRect(left, baseline + Math.round(f.px * 246 / 2048) + 1, Math.round(width), thickness);
-    }
+    const ascent = Math.round(metrics.ascent);
+    measureContext.font = f.css;
+    const measured = measureContext.measureText(text);
+    const width = Math.ceil(Math.max(measured.width, measured.actualBoundingBoxRight)) + Math.ceil(f.px / 4);
+    const left = Math.ceil(Math.max(0, measured.actualBoundingBoxLeft));
+    const height = ascent + Math.ceil(Math.max(metrics.descent, measured.actualBoundingBoxDescent)) + 2;
+    const bitmap = keptBitmap('t|' + f.css + '|' + rgb + '|' + underline + '|' + text, width + left, height, (c) => {
+      c.font = f.css;
+      c.fillStyle = rgbCss(rgb);
+      c.textBaseline = 'alphabetic';
+      c.fillText(text, left, ascent);
+      if (underline) {
+        // The gothics' own underline: 246/2048 of the size below the baseline, 104/2048 thick.
+        const thickness = Math.max(1, Math.round(f.px * 104 / 2048));
+        c.fillRect(left, ascent + Math.round(f.px * 246 / 2048) + 1, Math.round(measured.width), thickness);
+      }
+    });
+    ctx.drawImage(bitmap, d(x) - left, d(y));
   };
 
   page.drawFocus = function (id, x, y, w, h) {
@@ -625,6 +663,7 @@ var panyonPage = (function () {
     const query = matchMedia('(resolution: ' + page.dpr + 'dppx)');
     query.addEventListener('change', () => {
       page.dpr = window.devicePixelRatio || 1;
+      kept.clear();
       for (const w of page.windows.values()) {
         sizeCanvas(w);
         page.module._panyon_web_invalidate(w.id);
