@@ -46,7 +46,8 @@ double panyon_page_clock();
 void panyon_page_set_timer(int timer, int delayMs);
 void panyon_page_clear_timer(int timer);
 void panyon_page_beep();
-void panyon_page_message_box(const char* text, const char* title);
+// A modal box over the owner window (0: over the middle of the screen area).
+void panyon_page_message_box(const char* text, const char* title, int owner);
 void panyon_page_quit(int status);
 void panyon_page_request_paint();
 }

@@ -35,7 +35,9 @@ mergeInto(LibraryManager.library, {
   panyon_page_set_timer: function (timer, delay) { panyonPage.setTimer(timer, delay); },
   panyon_page_clear_timer: function (timer) { panyonPage.clearTimer(timer); },
   panyon_page_beep: function () { panyonPage.beep(); },
-  panyon_page_message_box: function (text, title) { panyonPage.messageBox(UTF8ToString(text), UTF8ToString(title)); },
+  panyon_page_message_box: function (text, title, owner) {
+    panyonPage.messageBox(UTF8ToString(text), UTF8ToString(title), owner);
+  },
   panyon_page_quit: function (status) { panyonPage.quit(status); },
   panyon_page_request_paint: function () { panyonPage.requestPaint(); },
 });

@@ -110,12 +110,16 @@ std::uint32_t WebBackend::clockMs()
 
 void WebBackend::beep() { panyon_page_beep(); }
 
-void WebBackend::messageBox(std::string_view text, std::string_view title)
+void WebBackend::messageBox(std::string_view text, std::string_view title, const Window* owner)
 {
+    int ownerId = 0;
+    for (const auto& [id, open] : windows_) {
+        if (open.window == owner) ownerId = id;
+    }
     // A page cannot stop a handler half-way until a box is answered. The box is modal on
     // the page: the windows take no input until OK, and what the handler does next (in this
     // program always the end) is shown only once OK is pressed.
-    panyon_page_message_box(std::string(text).c_str(), std::string(title).c_str());
+    panyon_page_message_box(std::string(text).c_str(), std::string(title).c_str(), ownerId);
 }
 
 void WebBackend::quit(int status) { panyon_page_quit(status); }

@@ -38,7 +38,7 @@ public:
     // Backend
     std::uint32_t clockMs() override;
     void beep() override;
-    void messageBox(std::string_view text, std::string_view title) override;
+    void messageBox(std::string_view text, std::string_view title, const Window* owner) override;
     void quit(int status) override;
     void windowOpened(Window& window) override;
     void windowClosed(Window& window) override;

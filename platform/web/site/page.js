@@ -598,7 +598,7 @@ var panyonPage = (function () {
     if (page.pendingQuit !== null) showEnd(page.pendingQuit);
   }
 
-  page.messageBox = function (text, title) {
+  page.messageBox = function (text, title, owner) {
     page.messageBoxes.push({ text, title });
     page.boxUp = true;
     const holder = document.getElementById('message');
@@ -629,10 +629,13 @@ var panyonPage = (function () {
     content.append(body, buttons);
     box.append(bar, content);
     holder.append(cover, box);
-    const area = screen().getBoundingClientRect();
+    // Over the middle of its owner window, else of the screen area.
+    const ownerWindow = page.windows.get(owner);
+    const area = (ownerWindow ? ownerWindow.element : screen()).getBoundingClientRect();
     const r = box.getBoundingClientRect();
-    box.style.left = Math.max(0, Math.round((area.width - r.width) / 2)) + 'px';
-    box.style.top = Math.max(0, Math.round((area.height - r.height) / 2)) + 'px';
+    const limit = screen().getBoundingClientRect();
+    box.style.left = Math.max(0, Math.min(Math.round(area.left + (area.width - r.width) / 2), limit.width - r.width)) + 'px';
+    box.style.top = Math.max(0, Math.min(Math.round(area.top + (area.height - r.height) / 2), limit.height - r.height)) + 'px';
     ok.focus();
   };
 
