@@ -51,3 +51,15 @@ if(PANYON_WEB_BUILD_DIR)
   set_tests_properties(${panyon_browser_tests} PROPERTIES LABELS web TIMEOUT 400 RESOURCE_LOCK browser
                        ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;QT_QPA_PLATFORM=offscreen")
 endif()
+
+# The page's key and pointer translation is plain C++: it is built here too and held to the
+# desktop's key codes.
+add_library(panyon_page_input STATIC ${PROJECT_SOURCE_DIR}/platform/web/page_input.cpp)
+target_link_libraries(panyon_page_input PUBLIC panyon_platform)
+if(PANYON_QT)
+  panyon_test(web_page_input_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/web/page_input_test.cpp
+              LIBS panyon_page_input panyon_qt)
+  target_compile_definitions(web_page_input_test PRIVATE PANYON_HAS_QT_KEYS)
+else()
+  panyon_test(web_page_input_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/web/page_input_test.cpp LIBS panyon_page_input)
+endif()
