@@ -110,7 +110,7 @@ def window_manager(b, c):
     time.sleep(0.2)
     b.key("a", "KeyA", 65, "a")
     poll(lambda: b.evaluate("panyonPage.beeps") > beeps, 3, what="the beep of a key shot")
-    c.check(True, "a key press in the battle fires and beeps")
+    c.check(b.evaluate("panyonPage.tones") >= 1, "a key press in the battle fires and beeps: a Web Audio tone sounded")
 
     h = b.window(HELP)
     b.evaluate("panyonPage.windows.get(%d).element.querySelector('button.close').click()" % h["id"])

@@ -10,7 +10,11 @@ no channel differs by more than CHANNEL_TOLERANCE; text is drawn by two differen
 rasterisers from the same fonts, so up to the window's share of pixels (MISMATCH_SHARE,
 never more than 6 %) may differ, and only in the regions that stand still (animated sprites
 and the HUD text are left out). The title and the ending are compared once more with the
-screen at devicePixelRatio 2 against the desktop at scale 2: the page is as sharp.
+screen at devicePixelRatio 2 against the desktop at scale 2: the page is as sharp. At
+ratios that put CSS pixels between device pixels (1.25, 1.5, 1.75, 2.5, 3) the title's
+picture of the heroine shows nothing but its own palette colours: no pixel of it is
+blurred (the page moves a window's client area by less than two CSS pixels, onto a whole
+device pixel, for that).
 """
 
 import pathlib
@@ -154,6 +158,36 @@ def run(site, tool, work, scale, numbers):
     return looks
 
 
+PALETTE_COLOURS_OF_THE_HEROINE = 10
+
+
+def crisp_at_ratios(site):
+    passed, failures = 0, []
+    browser = page_driver.Browser()
+    try:
+        for scale in (1.25, 1.5, 1.75, 2.5, 3):
+            browser.open(site.url, device_scale=scale)
+            browser.settle()
+            place = browser.evaluate("(() => { const r = panyonPage.windows.get(1).canvas.getBoundingClientRect(); "
+                                     "return [r.left, r.top]; })()")
+            left, top = round(place[0] * scale), round(place[1] * scale)
+            picture = browser.screenshot().crop((left + round(10 * scale), top + round(10 * scale),
+                                                 left + round(110 * scale), top + round(150 * scale)))
+            colours = len(set(picture.getdata()))
+            line = "at devicePixelRatio %g the heroine's picture shows %d colours (her palette has %d); the client " \
+                   "area is at %r" % (scale, colours, PALETTE_COLOURS_OF_THE_HEROINE, place)
+            near = abs(place[0] - 205) < 2 and abs(place[1] - 207) < 2
+            if colours <= PALETTE_COLOURS_OF_THE_HEROINE and near:
+                passed += 1
+                print("ok   " + line, flush=True)
+            else:
+                failures.append(line)
+                print("FAIL " + line, flush=True)
+    finally:
+        browser.close()
+    return passed, failures
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -163,10 +197,11 @@ def main():
     work.mkdir(parents=True, exist_ok=True)
     try:
         results = [run(site, tool, work, 1, {1, 2, 3, 4, 5, 6}), run(site, tool, work, 2, {3, 5})]
+        crisp_passed, crisp_failures = crisp_at_ratios(site)
     finally:
         site.close()
-    passed = sum(r.passed for r in results)
-    failed = sum(len(r.failures) for r in results)
+    passed = sum(r.passed for r in results) + crisp_passed
+    failed = sum(len(r.failures) for r in results) + len(crisp_failures)
     print("window looks: %d passed, %d failed" % (passed, failed))
     sys.exit(1 if failed else 0)
 

@@ -32,6 +32,7 @@ var panyonPage = (function () {
     paintPending: false,
     // What the tests and the measurements read.
     beeps: 0,
+    tones: 0,             // beeps that sounded (the page's audio runs after the first input)
     messageBoxes: [],
     endStatus: null,
     titleDrawnAt: null,
@@ -104,8 +105,20 @@ var panyonPage = (function () {
     const size = outerSize(w);
     w.left = Math.max(0, Math.min(w.left, Math.floor(area.width) - size.width));
     w.top = Math.max(0, Math.min(w.top, Math.floor(area.height) - size.height));
-    w.element.style.left = w.left + 'px';
-    w.element.style.top = w.top + 'px';
+    // The client area starts on a whole device pixel, so that its canvas lies on the
+    // screen's pixels one to one at any devicePixelRatio (1.5 puts a CSS pixel on halves):
+    // the nearest such place that layout can hold (it counts in 64ths of a CSS pixel).
+    const snap = (v) => {
+      for (let step = 0; step <= 256; step++) {
+        for (const p of [v + step / 64, v - step / 64]) {
+          const device = p * page.dpr;
+          if (Math.abs(device - Math.round(device)) < 1e-6) return p;
+        }
+      }
+      return v;
+    };
+    w.element.style.left = (snap(w.left + BORDER) - BORDER) + 'px';
+    w.element.style.top = (snap(w.top + BORDER + TITLE_BAR) - BORDER - TITLE_BAR) + 'px';
   }
 
   function restack() {
@@ -160,8 +173,8 @@ var panyonPage = (function () {
   function sizeCanvas(w) {
     w.canvas.width = Math.round(w.clientWidth * page.dpr);
     w.canvas.height = Math.round(w.clientHeight * page.dpr);
-    w.canvas.style.width = w.clientWidth + 'px';
-    w.canvas.style.height = w.clientHeight + 'px';
+    w.canvas.style.width = (w.canvas.width / page.dpr) + 'px';
+    w.canvas.style.height = (w.canvas.height / page.dpr) + 'px';
   }
 
   function titleBarDrag(w, bar) {
@@ -587,6 +600,7 @@ var panyonPage = (function () {
     tone.connect(gain).connect(audio.destination);
     tone.start(t);
     tone.stop(t + 0.13);
+    page.tones++;
   };
 
   function dismissBox() {
@@ -669,6 +683,7 @@ var panyonPage = (function () {
       kept.clear();
       for (const w of page.windows.values()) {
         sizeCanvas(w);
+        keepInside(w);
         page.module._panyon_web_invalidate(w.id);
       }
       watchPixelRatio();
