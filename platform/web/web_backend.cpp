@@ -50,10 +50,11 @@ void WebBackend::pointer(int window, int kind, int button, int held, int shift, 
     const auto pointerKind = static_cast<PointerKind>(std::clamp(kind, 0, 2));
     const Input input = pointerInput(pointerKind, button, held, shift, x, y);
     // The pressed look of a button follows the left button; the model decides the click.
-    if (pointerKind == PointerKind::Press && button == kLeftButton) open->painter->pointerPressed(input.x, input.y);
-    else if (pointerKind == PointerKind::Move) open->painter->pointerMoved(input.x, input.y);
-    else if (pointerKind == PointerKind::Release && button == kLeftButton) open->painter->pointerReleased();
-    requestPaint();
+    bool looksChanged = false;
+    if (pointerKind == PointerKind::Press && button == kLeftButton) looksChanged = open->painter->pointerPressed(input.x, input.y);
+    else if (pointerKind == PointerKind::Move) looksChanged = open->painter->pointerMoved(input.x, input.y);
+    else if (pointerKind == PointerKind::Release && button == kLeftButton) looksChanged = open->painter->pointerReleased();
+    if (looksChanged) requestPaint();
     deliver(window, input);
 }
 
@@ -62,10 +63,7 @@ void WebBackend::key(int window, const char* keyName, int shift, bool down)
     OpenWindow* open = find(window);
     if (open == nullptr) return;
     const std::int16_t code = virtualKeyCode(keyName);
-    if (code == kEnterKey || code == kSpaceKey) {
-        open->painter->keyPressed(down);
-        requestPaint();
-    }
+    if ((code == kEnterKey || code == kSpaceKey) && open->painter->keyPressed(down)) requestPaint();
     if (down && code != 0) deliver(window, Input::key(code, static_cast<std::int16_t>(shift & 7)));
 }
 

@@ -459,23 +459,35 @@ CommandButton* WindowPainter::buttonAt(float x, float y) const
     return nullptr;
 }
 
-void WindowPainter::pointerPressed(float x, float y)
+bool WindowPainter::pointerPressed(float x, float y)
 {
     mouseButton_ = buttonAt(x, y);
     mouseOverPressed_ = mouseButton_ != nullptr;
+    return mouseOverPressed_;
 }
 
-void WindowPainter::pointerMoved(float x, float y)
+bool WindowPainter::pointerMoved(float x, float y)
 {
-    if (mouseButton_ != nullptr) mouseOverPressed_ = buttonAt(x, y) == mouseButton_;
+    if (mouseButton_ == nullptr) return false;
+    const bool over = buttonAt(x, y) == mouseButton_;
+    const bool changed = over != mouseOverPressed_;
+    mouseOverPressed_ = over;
+    return changed;
 }
 
-void WindowPainter::pointerReleased()
+bool WindowPainter::pointerReleased()
 {
+    const bool changed = mouseOverPressed_;
     mouseButton_ = nullptr;
     mouseOverPressed_ = false;
+    return changed;
 }
 
-void WindowPainter::keyPressed(bool down) { keyDown_ = down; }
+bool WindowPainter::keyPressed(bool down)
+{
+    const bool changed = keyDown_ != down;
+    keyDown_ = down;
+    return changed;
+}
 
 }  // namespace panyon::web

@@ -52,11 +52,11 @@ public:
     bool needsPaint() const { return !dirty_.empty(); }
 
     // The pressed look of a button: held down by the left button (drawn pressed while the
-    // pointer is over it) or by the keyboard.
-    void pointerPressed(float x, float y);
-    void pointerMoved(float x, float y);
-    void pointerReleased();
-    void keyPressed(bool down);
+    // pointer is over it) or by the keyboard. Each returns whether the look changed.
+    bool pointerPressed(float x, float y);
+    bool pointerMoved(float x, float y);
+    bool pointerReleased();
+    bool keyPressed(bool down);
 
 private:
     struct Look {
