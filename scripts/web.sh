@@ -27,7 +27,8 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DPANYON_QT=OFF -DPANYON_BENCHMARKS=OFF \
   -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-web -j "$jobs" --target panyongame panyon_site panyon-replay panyon-battle-step-timing
+cmake --build build-web -j "$jobs" --target panyongame panyon_site panyon-replay panyon-battle-step-timing \
+  panyon-shown-text
 
 if [ "$build_only" -eq 1 ]; then
   exit 0

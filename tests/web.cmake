@@ -27,6 +27,11 @@ if(PANYON_WEB_BUILD_DIR)
                    $<TARGET_FILE:panyon-replay> ${panyon_web_build}/panyon-replay.js
                    ${CMAKE_CURRENT_BINARY_DIR}/web_random_scripts 1000)
   set_tests_properties(web_replay_same_as_native PROPERTIES TIMEOUT 900 LABELS web)
+  # The same text: every caption and the help document as the WebAssembly build reads them.
+  add_test(NAME web_shown_text_same_as_native
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/web/same_shown_text.py
+                   $<TARGET_FILE:panyon-shown-text> ${panyon_web_build}/panyon-shown-text.js)
+  set_tests_properties(web_shown_text_same_as_native PROPERTIES LABELS web)
 
   # The page in real browsers (Debian's chromium and firefox-esr, headless), one at a time;
   # screenshots are kept in web/<test>/ below this build folder.

@@ -120,6 +120,9 @@ class Flow:
                  "r.scrollHeight]; })()" % h["id"]
         top, height, total = self.b.evaluate(scroll)
         self.check(top == 0 and total > 2 * height, "the help document opens at its start and is longer than its box")
+        text = self.b.evaluate("panyonPage.windows.get(%d).richText.innerText" % h["id"])
+        self.check("----ぱにょんげえむ\u3000のヘルプ----" in text and "\ufffd" not in text,
+                   "the help document reads as its Japanese text: %r" % text[:40])
         for _ in range(40):
             self.b.call("Input.dispatchMouseEvent", type="mouseWheel", x=box_x, y=box_y, deltaX=0, deltaY=120)
         poll(lambda: self.b.evaluate(scroll)[0] > 0, 5, what="the help to scroll")
