@@ -65,11 +65,6 @@ std::int16_t virtualKeyCode(std::string_view key)
     return 0;
 }
 
-std::int16_t shiftState(bool shift, bool control, bool alt)
-{
-    return static_cast<std::int16_t>((shift ? 1 : 0) | (control ? 2 : 0) | (alt ? 4 : 0));
-}
-
 Input pointerInput(PointerKind kind, int button, int held, int shift, double x, double y)
 {
     // A place beyond the float range would not even reach the model's own hold, so it is

@@ -14,9 +14,6 @@ namespace panyon::web {
 // for a key the model is not told of.
 std::int16_t virtualKeyCode(std::string_view key);
 
-// The shift state of a key or pointer event: 1 Shift, 2 Ctrl, 4 Alt.
-std::int16_t shiftState(bool shift, bool control, bool alt);
-
 enum class PointerKind : int { Press = 0, Move = 1, Release = 2 };
 
 // A pointer event at a place of a window's client area in CSS pixels: button is the one

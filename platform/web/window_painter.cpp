@@ -20,7 +20,6 @@ constexpr std::uint32_t kLight = 0xFFFFFF;      // lit edges
 constexpr std::uint32_t kShadow = 0xA0A0A0;     // inner shaded edges
 constexpr std::uint32_t kDarkShadow = 0x696969; // outer shaded edges
 constexpr std::uint32_t kBarFill = 0x308CC6;    // the filled part of a progress bar
-constexpr std::uint32_t kText = 0x000000;
 constexpr double kDefaultUiPoints = 9.0;
 
 std::uint32_t packed(Rgb rgb) { return (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b; }
@@ -386,7 +385,6 @@ void WindowPainter::paintButton(const CommandButton& button, int originX, int or
     drawLines(id_, button.caption(), cssFont(button.font()), {x + 2 + shift, y + 2 + shift, w - 4, h - 4}, Rgb{0, 0, 0},
               button.font().underline, true, true);
     if (focused) panyon_page_draw_focus(id_, x + 4, y + 4, w - 8, h - 8);
-    (void)kText;
 }
 
 void WindowPainter::paintProgressBar(const ProgressBar& bar, int originX, int originY)
