@@ -191,14 +191,22 @@ def hidden_tab(b, c):
     b.browser_call("Target.activateTarget", targetId=other)
     hidden = poll(lambda: b.evaluate("document.visibilityState") == "hidden", 5, what="the page hidden")
     b.evaluate("panyonPage.hiddenFrom = panyonPage.stepTimes.length")
+    events = b.evaluate("panyonPage.timerEvents")
     time.sleep(4)
     b.browser_call("Target.activateTarget", targetId=b.target_id)
     poll(lambda: b.evaluate("document.visibilityState") == "visible", 5, what="the page shown again")
     time.sleep(1.5)
     times = b.evaluate("panyonPage.stepTimes.slice(panyonPage.hiddenFrom)")
+    ticks = b.evaluate("panyonPage.stepTicks.slice(panyonPage.hiddenFrom)")
+    events = b.evaluate("panyonPage.timerEvents") - events
     gaps = [later - earlier for earlier, later in zip(times, times[1:])]
+    stamps = [(later - earlier) % 2 ** 32 for earlier, later in zip(ticks, ticks[1:])]
     c.check(hidden and len(times) > 10, "the battle went on behind the other tab and after: %d steps" % len(times))
-    c.check(min(gaps) >= 50, "no burst of steps when the page comes back: the shortest gap is %.1f ms" % min(gaps))
+    c.check(len(times) <= events + 1, "one step at most per timer event: %d steps, %d events" % (len(times), events))
+    c.check(min(stamps) >= 51, "every step came more than 50 ms of the game's clock after the last: at least %d ms"
+            % min(stamps))
+    # A burst would be steps a few milliseconds apart; the timer's own jitter is one or two.
+    c.check(min(gaps) >= 45, "no burst of steps when the page comes back: the shortest gap is %.1f ms" % min(gaps))
     tail = gaps[-15:]
     c.check(max(tail) < 80, "the steps are back at their pace: the last gaps %r" % [round(g) for g in tail])
     c.check(b.exceptions() == [], "no error: %r" % b.exceptions())

@@ -37,7 +37,8 @@ var panyonPage = (function () {
     endStatus: null,
     titleDrawnAt: null,
     timerEvents: 0,
-    stepTimes: [],
+    stepTimes: [],        // when each gated step ran (performance.now), and its clock stamp
+    stepTicks: [],
     lastTickSeen: null,
   };
 
@@ -567,7 +568,11 @@ var panyonPage = (function () {
       if (tick !== page.lastTickSeen) {
         page.lastTickSeen = tick;
         page.stepTimes.push(performance.now());
-        if (page.stepTimes.length > 20000) page.stepTimes.splice(0, 10000);
+        page.stepTicks.push(tick);
+        if (page.stepTimes.length > 20000) {
+          page.stepTimes.splice(0, 10000);
+          page.stepTicks.splice(0, 10000);
+        }
       }
     }, delay));
   };
