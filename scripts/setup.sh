@@ -12,6 +12,7 @@ packages=(
   libxtst-dev libxdamage-dev
   desktop-file-utils appstream dpkg-dev file devscripts lintian strace
   clang-14 libclang-rt-14-dev
+  emscripten node-acorn chromium firefox-esr python3-websocket python3-pil python3-brotli
 )
 
 missing=()

@@ -142,7 +142,11 @@ private:
         for (const Converter& converter : converters_)
             if (converter.codePage == codePage) return converter.handle;
         const std::string name = "CP" + std::to_string(codePage);
-        converters_.push_back({codePage, iconv_open("UTF-8", name.c_str())});
+        iconv_t handle = iconv_open("UTF-8", name.c_str());
+        // Not every C library knows code page 932 by that name: musl (the WebAssembly
+        // build's) knows it only as Shift_JIS, which it reads with the same table.
+        if (handle == invalidHandle() && codePage == 932) handle = iconv_open("UTF-8", "SHIFT_JIS");
+        converters_.push_back({codePage, handle});
         return converters_.back().handle;
     }
 

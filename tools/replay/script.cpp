@@ -1,5 +1,7 @@
 #include "tools/replay/script.h"
 
+#include "tools/replay/decimal_reading.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -50,10 +52,9 @@ std::int64_t parseInteger(std::string_view token, std::int64_t low, std::int64_t
 // A decimal number that a 32-bit float holds (rounded to the nearest float).
 float parseFloat(std::string_view token, const std::string& what)
 {
-    double value = 0;
-    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(value) ||
-        std::fabs(value) > std::numeric_limits<float>::max()) {
+    const std::optional<double> read = readDecimal(token);
+    const double value = read.value_or(0);
+    if (!read || !std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
         throw ScriptError(what + " must be a decimal number within the 32-bit float range, not " + quoted(token));
     }
     return static_cast<float>(value);

@@ -1,0 +1,53 @@
+// What the page does for the WebAssembly program: the functions of page_library.js, each
+// handing its call to the page script (site/page.js). Lengths and places are CSS pixels
+// of a window's client area; colours are 0xRRGGBB; text is UTF-8.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// --- Windows on the page's screen ----------------------------------------------------------
+// Frame flags of a window.
+enum : int { kPageSystemMenu = 1, kPageCloseBox = 2, kPageMinimizeBox = 4 };
+void panyon_page_open_window(int window, const char* caption, int clientWidth, int clientHeight, int screenLeft,
+                             int screenTop, int flags, const char* icon);
+void panyon_page_close_window(int window);
+void panyon_page_raise_window(int window);
+void panyon_page_set_caption(int window, const char* caption);
+
+// --- Drawing a window's client area ----------------------------------------------------------
+// Between begin and end everything is drawn clipped to the rectangle; the page rounds every
+// edge to the device pixel it falls nearest, at the screen's devicePixelRatio.
+void panyon_page_paint_begin(int window, double x, double y, double width, double height);
+void panyon_page_paint_end(int window);
+void panyon_page_fill_rect(int window, double x, double y, double width, double height, std::uint32_t rgb);
+void panyon_page_draw_picture(int window, const char* picture, double x, double y, double width, double height);
+void panyon_page_draw_oval(int window, double x, double y, double width, double height, std::uint32_t fill,
+                           std::uint32_t outline);
+// One line of text with its top-left corner at (x, y).
+void panyon_page_draw_text(int window, const char* text, const char* font, double x, double y, std::uint32_t rgb,
+                           int underline);
+// A dotted focus rectangle.
+void panyon_page_draw_focus(int window, double x, double y, double width, double height);
+
+// Width (advance, or ink where it reaches further) and line height of one line of text.
+double panyon_page_text_width(const char* text, const char* font);
+double panyon_page_line_height(const char* font);
+
+// --- The rich-text box: a scrolling part of the page over the window's client area ----------
+void panyon_page_rich_text_begin(int window, double x, double y, double width, double height, const char* font);
+void panyon_page_rich_text_paragraph(const char* markFont);
+void panyon_page_rich_text_run(const char* text, const char* font);
+void panyon_page_rich_text_end();
+
+// --- Services -------------------------------------------------------------------------------
+double panyon_page_clock();
+void panyon_page_set_timer(int timer, int delayMs);
+void panyon_page_clear_timer(int timer);
+void panyon_page_beep();
+// A modal box over the owner window (0: over the middle of the screen area).
+void panyon_page_message_box(const char* text, const char* title, int owner);
+void panyon_page_quit(int status);
+void panyon_page_request_paint();
+}

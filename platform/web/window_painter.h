@@ -1,0 +1,96 @@
+// Paints one open window's client area on its canvas of the page, in CSS pixels at 15
+// twips to the pixel: the background, the drawn controls bottom to top in stacking order,
+// then the child windows (the status panel with its labels, buttons and bars, the buttons,
+// the progress bars, the status bar). Only what changed since the last paint is painted
+// again: the places a changed control was and now is.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/window.h"
+
+namespace panyon::web {
+
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int right() const { return left + width; }
+    int bottom() const { return top + height; }
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool intersects(const PixelRect& other) const;
+    PixelRect united(const PixelRect& other) const;
+    PixelRect intersected(const PixelRect& other) const;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// A place or size in twips as whole CSS pixels; both edges of a control are rounded, so
+// neighbours meet without gaps.
+int toPixels(float twips);
+PixelRect pixelRect(const Control& control);
+
+// The page's font for a design font: the CSS font shorthand of the shipped face at the
+// font's pixel size (points at 96 dpi), e.g. "italic bold 16px PanyonPGothic".
+std::string cssFont(const Font& font);
+// The same for a rich-text run's font name ("" for the default face), size and style.
+std::string cssFont(const std::string& name, double points, bool bold, bool italic);
+
+class WindowPainter {
+public:
+    WindowPainter(int id, Window& window);
+    WindowPainter(const WindowPainter&) = delete;
+    WindowPainter& operator=(const WindowPainter&) = delete;
+
+    // Compares the controls with how they were painted and notes where to paint again.
+    void noteChanges();
+    // Paints every noted area; true when something was painted.
+    bool paint();
+    void invalidateAll();
+    bool needsPaint() const { return !dirty_.empty(); }
+
+    // The pressed look of a button: held down by the left button (drawn pressed while the
+    // pointer is over it) or by the keyboard. Each returns whether the look changed.
+    bool pointerPressed(float x, float y);
+    bool pointerMoved(float x, float y);
+    bool pointerReleased();
+    bool keyPressed(bool down);
+
+private:
+    struct Look {
+        PixelRect rect;
+        bool visible = false;
+        const void* picture = nullptr;
+        std::string text;
+        int value = 0;  // progress bars: filled pixels; buttons: pressed and focused
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    Look lookOf(const Control& control) const;
+    // A frame's look with everything inside it, as one.
+    std::vector<Look> frameLooks(const Frame& frame) const;
+    void addDirty(const PixelRect& rect);
+    void paintArea(const PixelRect& area);
+    void paintDrawn(const Control& control, int originX, int originY);
+    void paintChildWindow(const Control& control, int originX, int originY, const PixelRect& area);
+    void paintFrame(const Frame& frame, const PixelRect& area);
+    void paintButton(const CommandButton& button, int originX, int originY);
+    void paintProgressBar(const ProgressBar& bar, int originX, int originY);
+    void paintStatusBar(const StatusBar& bar, int originX, int originY);
+    void openRichText(const RichTextBox& box);
+    bool buttonLooksPressed(const CommandButton& button) const;
+    CommandButton* buttonAt(float x, float y) const;
+
+    int id_;
+    Window& window_;
+    std::vector<Look> drawnLooks_;
+    std::vector<std::vector<Look>> childLooks_;
+    std::vector<PixelRect> dirty_;
+    CommandButton* mouseButton_ = nullptr;  // the button the left press went down on
+    bool mouseOverPressed_ = false;
+    bool keyDown_ = false;
+    bool richTextOpened_ = false;
+};
+
+}  // namespace panyon::web

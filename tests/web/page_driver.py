@@ -1,0 +1,227 @@
+"""Drives the game's page in a real headless Chromium through the DevTools protocol.
+
+A Site serves a built site folder on a free loopback port with Python's http.server; a
+Browser starts Debian's Chromium (found on PATH, or in PANYON_CHROMIUM) with a fresh
+profile and talks to one tab of it over its DevTools WebSocket (python3-websocket). Every
+input is a real browser input event (Input.dispatchMouseEvent, dispatchKeyEvent,
+dispatchTouchEvent), so it reaches the page exactly as a player's would; what the player
+sees is read back from screenshots (PNG, read with python3-pil) and from the page script's
+state. Every wait is a bounded poll.
+"""
+
+import base64
+import functools
+import http.server
+import io
+import json
+import os
+import shutil
+import socketserver
+import subprocess
+import tempfile
+import threading
+import time
+
+import websocket
+from PIL import Image
+
+TWIPS_PER_PIXEL = 15
+TITLE_BAR = 21
+BORDER = 3
+
+
+def twips(value):
+    return int(round(value / TWIPS_PER_PIXEL))
+
+
+def poll(probe, timeout, interval=0.02, what="the awaited state"):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            raise TimeoutError("gave up waiting for %s after %.0f s" % (what, timeout))
+        time.sleep(interval)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".woff2": "font/woff2", ".js": "text/javascript"})
+
+    def log_message(self, *args):
+        pass
+
+
+class Site:
+    """The site folder served on 127.0.0.1 at a free port, until close()."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=str(folder))
+        socketserver.TCPServer.allow_reuse_address = True
+        self.server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+        self.server.daemon_threads = True
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def chromium_path():
+    found = os.environ.get("PANYON_CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
+    if not found:
+        raise RuntimeError("chromium is not installed (bash scripts/setup.sh installs it)")
+    return found
+
+
+def sandbox_flags():
+    # Chromium will not start as root with its sandbox; players are not root.
+    return ["--no-sandbox"] if hasattr(os, "geteuid") and os.geteuid() == 0 else []
+
+
+class Browser:
+    def __init__(self, width=800, height=600, extra_flags=()):
+        self.profile = tempfile.mkdtemp(prefix="panyon-chromium-")
+        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--user-data-dir=" + self.profile,
+                 "--remote-debugging-port=0", "--window-size=%d,%d" % (width, height), "--hide-scrollbars",
+                 "--mute-audio", "--autoplay-policy=no-user-gesture-required"] + sandbox_flags() + list(extra_flags)
+        self.process = subprocess.Popen([chromium_path()] + flags + ["about:blank"], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        poll(lambda: os.path.exists(port_file) and open(port_file).read().count("\n") >= 1, 30, what="Chromium")
+        self.port = int(open(port_file).read().split("\n")[0])
+        self.next_id = 0
+        self.events = []
+        self.browser_socket = websocket.create_connection(
+            "ws://127.0.0.1:%d%s" % (self.port, open(port_file).read().split("\n")[1].strip()), timeout=60,
+            suppress_origin=True)
+        targets = self._call(self.browser_socket, "Target.getTargets")["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        self.target_id = page["targetId"]
+        self.socket = websocket.create_connection("ws://127.0.0.1:%d/devtools/page/%s" % (self.port, self.target_id),
+                                                  timeout=60, suppress_origin=True)
+        self.call("Page.enable")
+        self.call("Runtime.enable")
+        self.width, self.height = width, height
+
+    def _call(self, sock, method, **params):
+        self.next_id += 1
+        sent = self.next_id
+        sock.send(json.dumps({"id": sent, "method": method, "params": params}))
+        while True:
+            message = json.loads(sock.recv())
+            if message.get("id") == sent:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+
+    def call(self, method, **params):
+        return self._call(self.socket, method, **params)
+
+    def browser_call(self, method, **params):
+        return self._call(self.browser_socket, method, **params)
+
+    def close(self):
+        try:
+            self.browser_call("Browser.close")
+        except Exception:
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    # --- The page ---------------------------------------------------------------------------
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError("page error in %r: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def exceptions(self):
+        """Uncaught errors the page has thrown so far, and console errors."""
+        found = []
+        for event in self.events:
+            if event["method"] == "Runtime.exceptionThrown":
+                found.append(event["params"]["exceptionDetails"].get("text", "") + " " +
+                             json.dumps(event["params"]["exceptionDetails"].get("exception", {}).get("description", "")))
+            elif event["method"] == "Runtime.consoleAPICalled" and event["params"]["type"] == "error":
+                found.append(json.dumps(event["params"]["args"]))
+        return found
+
+    def open(self, url, device_scale=1):
+        self.call("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
+                  deviceScaleFactor=device_scale, mobile=False)
+        self.call("Page.navigate", url=url)
+        poll(lambda: self.evaluate("typeof panyonPage !== 'undefined' && panyonPage.titleDrawnAt !== null"), 30,
+             what="the title window drawn")
+
+    def windows(self):
+        """The page's windows, bottom to top: caption, place of the client area, flags."""
+        return self.evaluate("""panyonPage.order.map(id => { const w = panyonPage.windows.get(id);
+            const r = w.client.getBoundingClientRect();
+            return {id, caption: w.captionText, left: r.left, top: r.top, width: r.width, height: r.height,
+                    minimized: w.minimized, active: panyonPage.active === id,
+                    outerLeft: w.left, outerTop: w.top,
+                    boxes: [...w.element.querySelectorAll('.titlebar button')].map(b => b.className)}; })""")
+
+    def window(self, caption, timeout=10):
+        def find():
+            for w in self.windows():
+                if w["caption"] == caption and not w["minimized"]:
+                    return w
+            return None
+        return poll(find, timeout, what="the window %r" % caption)
+
+    def wait_closed(self, caption, timeout=10):
+        poll(lambda: all(w["caption"] != caption for w in self.windows()), timeout, what="%r to close" % caption)
+
+    # --- Input ------------------------------------------------------------------------------
+    BUTTONS = {1: "left", 2: "right", 4: "middle"}
+    BUTTON_BITS = {"left": 1, "right": 2, "middle": 4}
+
+    def mouse(self, kind, x, y, button="none", buttons=0, click_count=1):
+        self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, buttons=buttons,
+                  clickCount=click_count, pointerType="mouse")
+
+    def at(self, window, x_twips, y_twips):
+        """A page place for a client place of a window, in twips."""
+        return window["left"] + x_twips / TWIPS_PER_PIXEL, window["top"] + y_twips / TWIPS_PER_PIXEL
+
+    def click_at(self, x, y, button="left"):
+        bit = self.BUTTON_BITS[button]
+        self.mouse("mouseMoved", x, y)
+        self.mouse("mousePressed", x, y, button, bit)
+        self.mouse("mouseReleased", x, y, button, 0)
+
+    def key(self, key, code, key_code, text=None):
+        params = dict(key=key, code=code, windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
+        self.call("Input.dispatchKeyEvent", type="keyDown", text=text or "", **params)
+        self.call("Input.dispatchKeyEvent", type="keyUp", **params)
+
+    def touch(self, kind, points):
+        self.call("Input.dispatchTouchEvent", type=kind,
+                  touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in points])
+
+    # --- What is seen -----------------------------------------------------------------------
+    def screenshot(self):
+        data = self.call("Page.captureScreenshot", format="png", captureBeyondViewport=False)["data"]
+        return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
+
+    def client_picture(self, window, scale=1):
+        """The client area of a window, cut from a screenshot (device pixels at scale)."""
+        shot = self.screenshot()
+        left, top = round(window["left"] * scale), round(window["top"] * scale)
+        return shot.crop((left, top, left + round(window["width"] * scale), top + round(window["height"] * scale)))
+
+    def settle(self):
+        """Waits for two display frames, so what the program changed is painted."""
+        self.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")

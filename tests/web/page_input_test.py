@@ -1,0 +1,243 @@
+#!/usr/bin/python3
+"""The page's windows and input in headless Chromium: stacking, focus, dragging (kept
+inside the screen area), minimizing to the strip and restoring; keys; touch; and bad input:
+a pointer far outside the page, a window dragged off the screen, and the page hidden behind
+another tab while the battle runs (throttled timers: afterwards the steps keep their pace,
+never two within 51 ms, and nothing fails).
+
+usage: page_input_test.py SITE_DIR [SHOT_DIR]
+"""
+
+import pathlib
+import sys
+import time
+
+import page_driver
+import page_views
+from page_driver import poll, twips
+
+PLAY = "Ｇａｍｅ\u3000\u3000Ｐｌａｙ･･･････"
+PAUSED = "ＧＡＭＥ\u3000\u3000ＳＴＯＰ！！"
+RESUMED = "Ｇａｍｅ\u3000Ｐｌａｙ･･･････"
+HELP = "特製ヘルプだーよ"
+TITLE = "タイトル"
+
+
+class Checks:
+    def __init__(self, shots):
+        self.shots = shots
+        self.passed = 0
+        self.failures = []
+
+    def check(self, condition, what):
+        print(("ok   " if condition else "FAIL ") + what, flush=True)
+        if condition:
+            self.passed += 1
+        else:
+            self.failures.append(what)
+        return condition
+
+
+def start_battle(b):
+    b.open(b.site_url)
+    t = b.window(TITLE)
+    b.click_at(*b.at(t, 2400 + 2415 / 2, 600 + 495 / 2))
+    return b.window(PLAY)
+
+
+def steps(b):
+    return b.evaluate("panyonPage.stepTimes.length")
+
+
+def drag(b, window, dx, dy):
+    x, y = window["outerLeft"] + 12, window["outerTop"] + 10  # the left end of the title bar
+    b.mouse("mouseMoved", x, y)
+    b.mouse("mousePressed", x, y, "left", 1)
+    for i in range(1, 6):
+        b.mouse("mouseMoved", x + dx * i / 5, y + dy * i / 5, "left", 1)
+    b.mouse("mouseReleased", x + dx, y + dy, "left", 0)
+
+
+def window_manager(b, c):
+    f = start_battle(b)
+    b.click_at(*b.at(f, 2280 + 487, 480 + 120))  # ヘルプ on the panel at home
+    h = b.window(HELP)
+    order = [w["caption"] for w in b.windows()]
+    c.check(order == [PLAY, HELP] and h["active"], "help opens above the battle and takes the focus: %r" % order)
+    b.click_at(*b.at(f, 2800, 6000), "right")  # the battle's bottom edge, which help leaves free
+    p = b.window(PAUSED)
+    panel = page_views.panel_box(b.client_picture(p))
+    b.click_at(p["left"] + panel[0] + twips(2280 + 487), p["top"] + panel[1] + twips(240 + 120))
+    f = b.window(RESUMED)
+    order = [w["caption"] for w in b.windows()]
+    c.check(order == [HELP, RESUMED] and f["active"], "a click raises the battle window and gives it the focus: %r" % order)
+
+    h = b.window(HELP)
+    drag(b, h, 50, 30)
+    moved = b.window(HELP)
+    c.check((moved["left"] - h["left"], moved["top"] - h["top"]) == (50, 30),
+            "the help window follows its title bar: moved by %r" % ((moved["left"] - h["left"], moved["top"] - h["top"]),))
+    drag(b, moved, 3000, 3000)
+    far = b.window(HELP)
+    screen = b.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect(); "
+                        "return [r.width, r.height]; })()")
+    c.check(far["outerLeft"] + far["width"] + 6 <= screen[0] and far["outerTop"] + far["height"] + 27 <= screen[1],
+            "a window dragged off the screen stays inside it: %r in %r" % ((far["outerLeft"], far["outerTop"]), screen))
+    drag(b, far, -3000, -3000)
+    near = b.window(HELP)
+    c.check((near["outerLeft"], near["outerTop"]) == (0, 0), "dragged beyond the top-left corner it stops there: %r"
+            % ((near["outerLeft"], near["outerTop"]),))
+
+    f = b.window(RESUMED)
+    b.evaluate("panyonPage.windows.get(%d).element.querySelector('button.minimize').click()" % f["id"])
+    minimized = [w for w in b.windows() if w["caption"] == RESUMED][0]
+    strip = b.evaluate("[...document.querySelectorAll('#minimized button')].map(b => b.textContent)")
+    c.check(minimized["minimized"] and strip == [RESUMED], "the minimize button collapses the battle into the strip")
+    before = steps(b)
+    time.sleep(0.5)
+    c.check(steps(b) >= before + 5, "the battle runs on while minimized")
+    b.evaluate("document.querySelector('#minimized button').click()")
+    f = b.window(RESUMED)
+    c.check(f["active"] and b.evaluate("document.querySelectorAll('#minimized button').length") == 0,
+            "a click on the strip restores it")
+    b.evaluate("panyonPage.windows.get(%d).element.querySelector('button.minimize').click()" % f["id"])
+    b.evaluate("panyonPage.module._panyon_web_show_window(1)")
+    f = b.window(RESUMED)
+    c.check(f["active"], "showing a minimized window restores it")
+
+    # Keys reach the window with the focus: any key in the battle fires a shot and beeps.
+    beeps = b.evaluate("panyonPage.beeps")
+    time.sleep(0.2)
+    b.key("a", "KeyA", 65, "a")
+    poll(lambda: b.evaluate("panyonPage.beeps") > beeps, 3, what="the beep of a key shot")
+    c.check(b.evaluate("panyonPage.tones") >= 1, "a key press in the battle fires and beeps: a Web Audio tone sounded")
+
+    h = b.window(HELP)
+    b.evaluate("panyonPage.windows.get(%d).element.querySelector('button.close').click()" % h["id"])
+    b.wait_closed(HELP)
+    c.check([w["caption"] for w in b.windows()] == [RESUMED], "the close box closes the help window")
+
+    # A pointer far outside the page while a button is held: the model holds it to what a
+    # display can reach, and play goes on.
+    x, y = b.at(f, 2800, 5000)
+    b.mouse("mouseMoved", x, y)
+    b.mouse("mousePressed", x, y, "left", 1)
+    for far_x, far_y in ((-50000, -50000), (90000, 70000), (-3.0e9, 4.0e9)):
+        b.mouse("mouseMoved", far_x, far_y, "left", 1)
+    b.mouse("mouseReleased", 90000, 70000, "left", 0)
+    before = steps(b)
+    time.sleep(0.4)
+    c.check(steps(b) >= before + 5 and b.exceptions() == [],
+            "a pointer far outside the page leaves the game running without an error")
+
+
+def keys_on_title(b, c):
+    b.open(b.site_url)
+    b.key("Tab", "Tab", 9)
+    b.key("Enter", "Enter", 13, "\r")
+    poll(lambda: b.evaluate("panyonPage.boxUp"), 5, what="the quit box")
+    c.check(b.evaluate("panyonPage.messageBoxes[0].text") == "なにーーー！？",
+            "Tab moves the focus to やめとくよ and Enter presses it")
+    b.key(" ", "Space", 32, " ")
+    poll(lambda: b.evaluate("panyonPage.endStatus") == 0, 5, what="the end")
+    b.open(b.site_url)
+    b.key(" ", "Space", 32, " ")
+    b.window(PLAY)
+    c.check(True, "Space presses the focused start button")
+
+
+def touch(b, c, shots):
+    b.open(b.site_url)
+    t = b.window(TITLE)
+    start = b.at(t, 2400 + 2415 / 2, 600 + 495 / 2)
+    b.touch("touchStart", [(0, start)])
+    b.touch("touchEnd", [])
+    f = b.window(PLAY)
+    c.check(True, "a tap on the start button starts the game")
+    finger = b.at(f, 1500, 4800)
+    b.touch("touchStart", [(0, finger)])
+    time.sleep(0.3)
+    picture = b.client_picture(f)
+    picture.save(shots / "touch-fire.png")
+    heroine = page_views.heroine_box(picture)
+    c.check(heroine is not None and abs(page_views.centre(heroine)[0] - twips(1500)) <= 3,
+            "a finger on the field brings the heroine under it: %r" % (heroine,))
+    c.check(len(page_views.shots(picture, (0, 0, 381, twips(4500)))) > 10, "the finger holds fire: shots fly")
+    moved = b.at(f, 3500, 4800)
+    for i in range(1, 6):
+        b.touch("touchMove", [(0, (finger[0] + (moved[0] - finger[0]) * i / 5, finger[1]))])
+    time.sleep(0.1)
+    heroine = page_views.heroine_box(b.client_picture(f))
+    c.check(heroine is not None and abs(page_views.centre(heroine)[0] - twips(3500)) <= 3,
+            "she follows the finger: %r" % (heroine,))
+    b.touch("touchMove", [(0, moved), (1, b.at(f, 800, 1500))])
+    b.touch("touchStart", [(0, moved), (1, b.at(f, 800, 1500))])
+    p = b.window(PAUSED)
+    c.check(True, "a second finger pauses")
+    b.touch("touchEnd", [(0, moved)])
+    b.touch("touchEnd", [])
+    panel = page_views.panel_box(b.client_picture(p))
+    resume = (p["left"] + panel[0] + twips(2280 + 487), p["top"] + panel[1] + twips(240 + 120))
+    b.touch("touchStart", [(0, resume)])
+    b.touch("touchEnd", [])
+    b.window(RESUMED)
+    c.check(True, "a tap on 戻らせる resumes")
+
+
+def hidden_tab(b, c):
+    f = start_battle(b)
+    time.sleep(0.5)
+    other = b.browser_call("Target.createTarget", url="about:blank")["targetId"]
+    b.browser_call("Target.activateTarget", targetId=other)
+    hidden = poll(lambda: b.evaluate("document.visibilityState") == "hidden", 5, what="the page hidden")
+    b.evaluate("panyonPage.hiddenFrom = panyonPage.stepTimes.length")
+    events = b.evaluate("panyonPage.timerEvents")
+    time.sleep(4)
+    b.browser_call("Target.activateTarget", targetId=b.target_id)
+    poll(lambda: b.evaluate("document.visibilityState") == "visible", 5, what="the page shown again")
+    time.sleep(1.5)
+    times = b.evaluate("panyonPage.stepTimes.slice(panyonPage.hiddenFrom)")
+    ticks = b.evaluate("panyonPage.stepTicks.slice(panyonPage.hiddenFrom)")
+    events = b.evaluate("panyonPage.timerEvents") - events
+    gaps = [later - earlier for earlier, later in zip(times, times[1:])]
+    stamps = [(later - earlier) % 2 ** 32 for earlier, later in zip(ticks, ticks[1:])]
+    c.check(hidden and len(times) > 10, "the battle went on behind the other tab and after: %d steps" % len(times))
+    c.check(len(times) <= events + 1, "one step at most per timer event: %d steps, %d events" % (len(times), events))
+    c.check(min(stamps) >= 51, "every step came more than 50 ms of the game's clock after the last: at least %d ms"
+            % min(stamps))
+    # A burst would be steps a few milliseconds apart; the timer's own jitter is one or two.
+    c.check(min(gaps) >= 45, "no burst of steps when the page comes back: the shortest gap is %.1f ms" % min(gaps))
+    tail = gaps[-15:]
+    c.check(max(tail) < 80, "the steps are back at their pace: the last gaps %r" % [round(g) for g in tail])
+    c.check(b.exceptions() == [], "no error: %r" % b.exceptions())
+    b.browser_call("Target.closeTarget", targetId=other)
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit(__doc__)
+    site = page_driver.Site(sys.argv[1])
+    shots = pathlib.Path(sys.argv[2] if len(sys.argv) == 3 else "web_input_shots")
+    shots.mkdir(parents=True, exist_ok=True)
+    c = Checks(shots)
+    try:
+        for scenario in (window_manager, keys_on_title, touch, hidden_tab):
+            browser = page_driver.Browser()
+            browser.site_url = site.url
+            try:
+                if scenario is touch:
+                    scenario(browser, c, shots)
+                else:
+                    scenario(browser, c)
+            except Exception as error:  # a scenario that cannot go on fails, the others still run
+                c.check(False, "%s stopped: %s" % (scenario.__name__, error))
+            finally:
+                browser.close()
+    finally:
+        site.close()
+    print("page input: %d passed, %d failed" % (c.passed, len(c.failures)))
+    sys.exit(1 if c.failures else 0)
+
+
+if __name__ == "__main__":
+    main()

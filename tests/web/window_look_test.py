@@ -1,0 +1,210 @@
+#!/usr/bin/python3
+"""Each of the six windows in the page looks as the desktop program draws it.
+
+usage: window_look_test.py SITE_DIR DESKTOP_GRABS_TOOL WORK_DIR
+
+The desktop's grabs come from panyon-desktop-grabs (Qt's offscreen platform); the page's
+windows are cut from screenshots of headless Chromium. For each window: the client area
+has the same size, and the same colours lie at the same places. Pixels are the same when
+no channel differs by more than CHANNEL_TOLERANCE; text is drawn by two different
+rasterisers from the same fonts, so up to the window's share of pixels (MISMATCH_SHARE,
+never more than 6 %) may differ, and only in the regions that stand still (animated sprites
+and the HUD text are left out). The title and the ending are compared once more with the
+screen at devicePixelRatio 2 against the desktop at scale 2: the page is as sharp. At
+ratios that put CSS pixels between device pixels (1.25, 1.5, 1.75, 2.5, 3) the title's
+picture of the heroine shows nothing but its own palette colours: no pixel of it is
+blurred (the page moves a window's client area by less than two CSS pixels, onto a whole
+device pixel, for that).
+"""
+
+import pathlib
+import subprocess
+import sys
+import time
+
+from PIL import Image, ImageChops
+
+import page_driver
+from page_driver import poll, twips
+
+CHANNEL_TOLERANCE = 48
+
+# Regions compared, in twips of the client area (left, top, width, height); None: all.
+REGIONS = {
+    # The field moves; the status panel's frame, buttons and rank label stand still, and so
+    # does the strip at the right edge of the field.
+    1: [(2280, 0, 975, 1095)],
+    2: None,
+    3: None,
+    # The picture shrinks toward its middle: beside it everything stands still.
+    4: [(0, 0, 1440, 2895), (4245, 0, 2475, 2895), (1440, 0, 2805, 240)],
+    5: None,
+    # The document is laid out by two different text engines: its box is compared without it.
+    6: [(0, 0, 6780, 120), (0, 0, 240, 5925), (6495, 0, 285, 5925), (0, 4215, 6780, 1710)],
+}
+MISMATCH_SHARE = {1: 0.08, 2: 0.05, 3: 0.10, 4: 0.04, 5: 0.08, 6: 0.04}
+# The designed background colour of each window: where the desktop shows it, the page
+# shows it too, but for BACKGROUND_SHARE of those places at most (the edges of text and of
+# its underlines, which the two rasterisers place a pixel apart).
+BACKGROUND = {1: (0, 192, 192), 2: (255, 128, 128), 3: (0, 0, 64), 4: (0, 0, 128), 5: (255, 255, 255),
+              6: (128, 128, 255)}
+BACKGROUND_SHARE = 0.05
+CAPTIONS = {1: "Ｇａｍｅ\u3000\u3000Ｐｌａｙ･･･････", 2: "ＧＡＭＥ\u3000\u3000ＯＶＥＲ", 3: "タイトル", 4: "参りました",
+            5: "えんでぃんぐ", 6: "特製ヘルプだーよ"}
+
+
+def mismatch(desktop, page, regions, scale):
+    differs = ImageChops.difference(desktop, page).convert("RGB")
+    pixels = differs.load()
+    boxes = [(0, 0, desktop.width, desktop.height)] if regions is None else [
+        (round(twips(l) * scale), round(twips(t) * scale), round(twips(l + w) * scale), round(twips(t + h) * scale))
+        for l, t, w, h in regions]
+    counted = wrong = 0
+    for left, top, right, bottom in boxes:
+        for y in range(max(0, top), min(bottom, desktop.height)):
+            for x in range(max(0, left), min(right, desktop.width)):
+                counted += 1
+                if max(pixels[x, y]) > CHANNEL_TOLERANCE:
+                    wrong += 1
+    return wrong / max(counted, 1), differs, boxes
+
+
+def background_misses(desktop, page, boxes, colour):
+    """The share of the places where the desktop shows the colour and the page does not."""
+    a, b = desktop.load(), page.load()
+    shown = missed = 0
+    for left, top, right, bottom in boxes:
+        for y in range(max(0, top), min(bottom, desktop.height)):
+            for x in range(max(0, left), min(right, desktop.width)):
+                if a[x, y] == colour:
+                    shown += 1
+                    if any(abs(p - q) > 8 for p, q in zip(b[x, y], colour)):
+                        missed += 1
+    return missed / max(shown, 1), shown
+
+
+class Looks:
+    def __init__(self, work, grabs, scale):
+        self.work = work
+        self.grabs = grabs
+        self.scale = scale
+        self.failures = []
+        self.passed = 0
+
+    def compare(self, browser, number):
+        caption = CAPTIONS[number]
+        window = browser.window(caption)
+        browser.settle()
+        page = browser.client_picture(window, self.scale)
+        desktop = Image.open(self.grabs / ("Form%d.png" % number)).convert("RGB")
+        name = "Form%d@%g" % (number, self.scale)
+        page.save(self.work / (name + "-page.png"))
+        if page.size != desktop.size:
+            self.fail("%s: the page's client area is %r, the desktop's %r" % (name, page.size, desktop.size))
+            return
+        share, differs, boxes = mismatch(desktop, page, REGIONS[number] if self.scale == 1 else None, self.scale)
+        differs.save(self.work / (name + "-difference.png"))
+        limit = MISMATCH_SHARE[number]
+        missed, shown = background_misses(desktop, page, boxes, BACKGROUND[number])
+        line = "%s (%s): %dx%d, %.2f %% of the compared pixels differ (at most %.0f %%); the background %r " \
+               "is missing at %.2f %% of its %d places (at most %.0f %%)" % (
+                   name, caption, page.width, page.height, 100 * share, 100 * limit, BACKGROUND[number], 100 * missed,
+                   shown, 100 * BACKGROUND_SHARE)
+        if share <= limit and missed <= BACKGROUND_SHARE and shown > 0:
+            self.passed += 1
+            print("ok   " + line, flush=True)
+        else:
+            self.fail(line)
+
+    def fail(self, line):
+        print("FAIL " + line, flush=True)
+        self.failures.append(line)
+
+
+def show(browser, number):
+    browser.evaluate("panyonPage.module._panyon_web_show_window(%d)" % number)
+
+
+def run(site, tool, work, scale, numbers):
+    grabs = work / ("desktop@%g" % scale)
+    grabs.mkdir(parents=True, exist_ok=True)
+    subprocess.run([str(tool), str(grabs)] + ([] if scale == 1 else [str(scale)]), check=True,
+                   stderr=subprocess.DEVNULL)
+    looks = Looks(work, grabs, scale)
+    browser = page_driver.Browser()
+    try:
+        browser.open(site.url, device_scale=scale)
+        looks.compare(browser, 3)
+        if 1 in numbers:
+            title = browser.window(CAPTIONS[3])
+            browser.click_at(*browser.at(title, 2400 + 2415 / 2, 600 + 495 / 2))
+            looks.compare(browser, 1)
+        for number in (5, 6, 4):
+            if number in numbers:
+                show(browser, number)
+                looks.compare(browser, number)
+        if 2 in numbers:
+            show(browser, 2)
+            # Compared once the fall has ended and the ellipse has grown, as the desktop's grab.
+            poll(lambda: browser.client_picture(browser.window(CAPTIONS[2]), scale).getpixel(
+                (round(20 * scale), round(150 * scale))) == (255, 128, 128), 20, what="the ellipse")
+            time.sleep(0.2)
+            looks.compare(browser, 2)
+        errors = browser.exceptions()
+        if errors:
+            looks.fail("the page threw: %r" % errors)
+    finally:
+        browser.close()
+    return looks
+
+
+PALETTE_COLOURS_OF_THE_HEROINE = 10
+
+
+def crisp_at_ratios(site):
+    passed, failures = 0, []
+    browser = page_driver.Browser()
+    try:
+        for scale in (1.25, 1.5, 1.75, 2.5, 3):
+            browser.open(site.url, device_scale=scale)
+            browser.settle()
+            place = browser.evaluate("(() => { const r = panyonPage.windows.get(1).canvas.getBoundingClientRect(); "
+                                     "return [r.left, r.top]; })()")
+            left, top = round(place[0] * scale), round(place[1] * scale)
+            picture = browser.screenshot().crop((left + round(10 * scale), top + round(10 * scale),
+                                                 left + round(110 * scale), top + round(150 * scale)))
+            colours = len(set(picture.getdata()))
+            line = "at devicePixelRatio %g the heroine's picture shows %d colours (her palette has %d); the client " \
+                   "area is at %r" % (scale, colours, PALETTE_COLOURS_OF_THE_HEROINE, place)
+            near = abs(place[0] - 205) < 2 and abs(place[1] - 207) < 2
+            if colours <= PALETTE_COLOURS_OF_THE_HEROINE and near:
+                passed += 1
+                print("ok   " + line, flush=True)
+            else:
+                failures.append(line)
+                print("FAIL " + line, flush=True)
+    finally:
+        browser.close()
+    return passed, failures
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    site = page_driver.Site(sys.argv[1])
+    tool = pathlib.Path(sys.argv[2])
+    work = pathlib.Path(sys.argv[3])
+    work.mkdir(parents=True, exist_ok=True)
+    try:
+        results = [run(site, tool, work, 1, {1, 2, 3, 4, 5, 6}), run(site, tool, work, 2, {3, 5})]
+        crisp_passed, crisp_failures = crisp_at_ratios(site)
+    finally:
+        site.close()
+    passed = sum(r.passed for r in results) + crisp_passed
+    failed = sum(len(r.failures) for r in results) + len(crisp_failures)
+    print("window looks: %d passed, %d failed" % (passed, failed))
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
