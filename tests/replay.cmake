@@ -15,5 +15,6 @@ foreach(case_file battle_cases bad_script_cases)
     add_test(NAME replay_${case_name}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/replay/check_replay.py
                      $<TARGET_FILE:panyon-replay> ${case_path} ${case_name})
+    set_tests_properties(replay_${case_name} PROPERTIES TIMEOUT 60)
   endforeach()
 endforeach()
