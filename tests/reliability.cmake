@@ -3,6 +3,8 @@
 # the inputs it found worth keeping, crashes among them) replayed with every check, as the
 # fuzzer runs it. The stream library and its replay program come from fuzz/.
 panyon_test(determinism_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/determinism_test.cpp LIBS panyon_event_stream)
+# The fuzzer's checks of the rules name the faults a step can have.
+panyon_test(rule_checks_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/rule_checks_test.cpp LIBS panyon_event_stream)
 
 # The soak takes seconds (a quarter of a minute under the sanitizers); its player stops with
 # what it saw as soon as play stalls, and the time limit catches anything else.
