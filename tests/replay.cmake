@@ -18,3 +18,11 @@ foreach(case_file battle_cases bad_script_cases)
     set_tests_properties(replay_${case_name} PROPERTIES TIMEOUT 60)
   endforeach()
 endforeach()
+
+# Every replay script here, and every kept script the script fuzzers found, run through the
+# fuzzers' checks: each float the tool prints reads back as the same float.
+file(GLOB panyon_checked_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/replay/*.replay
+     ${PROJECT_SOURCE_DIR}/fuzz/script_corpus/*)
+add_test(NAME replay_scripts_print_floats_that_read_back
+         COMMAND panyon-fuzz-script-replay ${panyon_checked_scripts})
+set_tests_properties(replay_scripts_print_floats_that_read_back PROPERTIES TIMEOUT 120)
