@@ -9,7 +9,7 @@
 #   - fuzzes, side by side, the game with event streams (from the seeds in fuzz/seeds and
 #     the kept streams in fuzz/corpus), the replay script reader alone, and the whole replay
 #     tool on scripts (from the scripts in tests/replay and the kept ones in
-#     fuzz/script_corpus), for five sixths of the time;
+#     fuzz/script_corpus), for three quarters of the time;
 #   - sorts the crashing inputs by what broke, minimises one of each kind in the time left
 #     and copies it into fuzz/corpus or fuzz/script_corpus, where ctest replays it (so the
 #     replay fails until the program is mended);
@@ -36,7 +36,10 @@ cmake --build "$build" -j "$((jobs + 2))" --target panyon-fuzz panyon-fuzz-repla
 # From here on the clock runs against the budget.
 started=$SECONDS
 deadline=$((started + budget))
-fuzz_seconds=$((budget * 5 / 6))
+# Three quarters of the time for fuzzing, less the seconds a forking fuzzer takes to wind up;
+# the rest for sorting and minimising what it found.
+fuzz_seconds=$((budget * 3 / 4 - 5))
+[ "$fuzz_seconds" -lt 5 ] && fuzz_seconds=5
 left() { echo $((deadline - SECONDS)); }
 
 artifacts=$build/artifacts  # this run's crashing inputs, a folder per fuzzer
@@ -73,7 +76,8 @@ fuzz script-run "$build/fuzz/panyon-fuzz-script-run" 1 -max_len=4096 -dict="$roo
 for i in "${!pids[@]}"; do
   status=0
   wait "${pids[$i]}" || status=$?
-  if [ "$status" -ne 0 ]; then
+  # 77: a forking fuzzer's way of saying that it kept crashing inputs.
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
     name=$(sed -n "$((i + 1))p" <<<$'events\nscript\nscript-run')
     echo "the $name fuzzer stopped with status $status; the end of its log:"
     tail -n 20 "$build/$name.log"
@@ -84,19 +88,36 @@ done
 # a crash. A sanitizer's summary keeps its place in the code.
 replayer() { if [ "$1" = events ]; then echo "$build/fuzz/panyon-fuzz-replay"; else echo "$build/fuzz/panyon-fuzz-script-replay"; fi; }
 kind_of() {
-  local line
-  line=$( ( timeout 60 "$(replayer "$1")" "$2" ) 2>&1 | grep -m 1 -E 'check failed|SUMMARY:|runtime error|ERROR:' || true)
+  local line limit
+  limit=$(left)
+  [ "$limit" -gt 30 ] && limit=30
+  [ "$limit" -lt 1 ] && limit=1
+  line=$( ( timeout "$limit" "$(replayer "$1")" "$2" ) 2>&1 | grep -m 1 -E 'check failed|SUMMARY:|runtime error|ERROR:' || true)
   if [[ $line == *SUMMARY:* ]]; then sed -E 's/0x[0-9a-f]+/ADDRESS/g' <<<"$line"; else sed -E 's/[0-9]+/N/g' <<<"$line"; fi
 }
 
 # Crashes and leaks sorted by kind, the first found of each kept; inputs that ran too long or
 # too big, one of each fuzzer as they are (minimising them takes a full time limit per try).
+# A fault usually gives many inputs of one kind, so the first 25 of each fuzzer, in the order
+# found, are sorted, while half of the time left lasts; the others are only counted.
 declare -A first_of_kind count_of_kind
 order=()
+unsorted=0
+sort_until=$((SECONDS + $(left) / 2))
 for name in events script script-run; do
+  sorted=0
   for input in $(cd "$artifacts/$name" && ls -1tr | grep -E '^(crash|leak|timeout|oom)-' | sed "s|^|$artifacts/$name/|"); do
     type=$(basename "$input" | cut -d- -f1)
-    if [ "$type" = crash ] || [ "$type" = leak ]; then kind="$name $type: $(kind_of "$name" "$input")"; else kind="$name $type"; fi
+    if [ "$type" = crash ] || [ "$type" = leak ]; then
+      if [ "$sorted" -ge 25 ] || [ "$SECONDS" -ge "$sort_until" ]; then
+        unsorted=$((unsorted + 1))
+        continue
+      fi
+      sorted=$((sorted + 1))
+      kind="$name $type: $(kind_of "$name" "$input")"
+    else
+      kind="$name $type"
+    fi
     if [ -z "${first_of_kind[$kind]+set}" ]; then
       first_of_kind[$kind]=$input
       count_of_kind[$kind]=0
@@ -136,15 +157,16 @@ for kind in "${order[@]}"; do
   if [ ! -e "$kept" ]; then
     cp "$small" "$kept"
     findings=$((findings + 1))
-    echo "finding: $kept ($(stat -c %s "$kept") bytes; ${count_of_kind[$kind]} input(s) of this kind, the first" \
-      "after $(($(stat -c %Y "$input") - fuzz_start)) s of fuzzing)"
+    echo "finding: $kept ($(stat -c %s "$kept") bytes; ${count_of_kind[$kind]} of the sorted inputs are of this" \
+      "kind, the first found after $(($(stat -c %Y "$input") - fuzz_start)) s of fuzzing)"
     echo "  ${kind#* }"
   fi
 done
 
+[ "$unsorted" -gt 0 ] && echo "$unsorted more crashing inputs not sorted by kind (each fuzzer's first 25 are)"
 for name in events script script-run; do
   executions=$(grep -oE '^#[0-9]+' "$build/$name.log" | tail -n 1 | tr -d '#')
-  echo "$name executions: ${executions:-unknown}"
+  echo "$name: ${executions:-unknown} executions, $(find "$artifacts/$name" -name 'crash-*' | wc -l) crashing inputs"
 done
 if [ -s "$totals" ]; then
   awk '{ n += $1; s += $2; if ($3 > m) m = $3; if ($4 > r) r = $4; b += $5; g += $6; c += $7; e += $8; w += $9 }
