@@ -73,6 +73,9 @@ fuzz script "$build/fuzz/panyon-fuzz-script" 1 -max_len=4096 -dict="$root/fuzz/s
   "$build/script-corpus" "$script_seeds" "$root/fuzz/script_corpus"
 fuzz script-run "$build/fuzz/panyon-fuzz-script-run" 1 -max_len=4096 -dict="$root/fuzz/script.dict" \
   "$build/script-run-corpus" "$script_seeds" "$root/fuzz/script_corpus"
+# Each fuzzer is told its time, and stopped a little after it should it still run then.
+( sleep $((fuzz_seconds + 8)) && kill -INT "${pids[@]}" 2>/dev/null ) &
+watchdog=$!
 for i in "${!pids[@]}"; do
   status=0
   wait "${pids[$i]}" || status=$?
@@ -83,6 +86,8 @@ for i in "${!pids[@]}"; do
     tail -n 20 "$build/$name.log"
   fi
 done
+kill "$watchdog" 2>/dev/null || true
+fuzzed=$((SECONDS - started))
 
 # What broke, in one line with its numbers taken out, from a replay of the input: the kind of
 # a crash. A sanitizer's summary keeps its place in the code.
@@ -135,17 +140,18 @@ for kind in "${order[@]}"; do
   type=$(basename "$input" | cut -d- -f1)
   small=$minimised/$name-$(basename "$input")
   cp "$input" "$small"
-  # The time left, shared among the kinds still to minimise, at most 60 s each.
-  share=$(( $(left) / remaining ))
+  # The time left, shared among the kinds still to minimise, at most 60 s each; the check
+  # that the result breaks the same way takes a little of it.
+  share=$(( ($(left) - 2 * remaining) / remaining ))
   [ "$share" -gt 60 ] && share=60
   remaining=$((remaining - 1))
-  if { [ "$type" = crash ] || [ "$type" = leak ]; } && [ "$share" -ge 2 ]; then
+  if { [ "$type" = crash ] || [ "$type" = leak ]; } && [ "$share" -ge 3 ]; then
     case $name in events) program=$build/fuzz/panyon-fuzz ;; script) program=$build/fuzz/panyon-fuzz-script ;;
                   *) program=$build/fuzz/panyon-fuzz-script-run ;; esac
-    PANYON_FUZZ_TOTALS= timeout $((share + 5)) "$program" -minimize_crash=1 -max_total_time="$share" -timeout=30 \
+    PANYON_FUZZ_TOTALS= timeout "$share" "$program" -minimize_crash=1 -max_total_time="$((share - 2))" -timeout=30 \
       -exact_artifact_path="$small.min" "$input" >"$small.log" 2>&1 || true
     # Kept only if it still breaks the same way.
-    if [ -s "$small.min" ] && [ "$(kind_of "$name" "$small.min")" = "$(kind_of "$name" "$input")" ]; then
+    if [ -s "$small.min" ] && [ "$name $type: $(kind_of "$name" "$small.min")" = "$kind" ]; then
       mv "$small.min" "$small"
     fi
   fi
@@ -174,7 +180,7 @@ if [ -s "$totals" ]; then
 fi
 echo "grown corpus: $(find "$build/corpus" -type f | wc -l) streams, $(find "$build/script-corpus" "$build/script-run-corpus" -type f | wc -l) scripts"
 if [ "$(left)" -ge 5 ]; then
-  ( timeout "$(left)" "$build/fuzz/panyon-fuzz-replay" --quiet "$build/corpus" 2>&1 | tail -n 1 ) || true
+  ( timeout "$(($(left) - 1))" "$build/fuzz/panyon-fuzz-replay" --quiet "$build/corpus" 2>&1 | tail -n 1 ) || true
 fi
-echo "fuzz step: $((SECONDS - started)) s of a budget of $budget s; new findings: $findings"
+echo "fuzz step: $((SECONDS - started)) s of a budget of $budget s ($fuzzed s of fuzzing); new findings: $findings"
 [ "$findings" -eq 0 ]
