@@ -8,8 +8,8 @@
 # and UndefinedBehaviorSanitizer), then, all within SECONDS after the build:
 #   - fuzzes, side by side, the game with event streams (from the seeds in fuzz/seeds and
 #     the kept streams in fuzz/corpus), the replay script reader alone, and the whole replay
-#     tool on scripts (from the scripts in tests/replay and the kept ones in
-#     fuzz/script_corpus), for three quarters of the time;
+#     tool on scripts (from the scripts in tests/replay and fuzz/script_seeds, and the kept
+#     ones in fuzz/script_corpus), for three quarters of the time;
 #   - sorts the crashing inputs by what broke, minimises one of each kind in the time left
 #     and copies it into fuzz/corpus or fuzz/script_corpus, where ctest replays it (so the
 #     replay fails until the program is mended);
@@ -49,7 +49,7 @@ script_seeds=$build/script-seeds
 rm -rf "$artifacts" "$minimised" "$totals" "$script_seeds"
 mkdir -p "$build/corpus" "$build/script-corpus" "$build/script-run-corpus" "$minimised" "$script_seeds" \
   "$root/fuzz/corpus" "$root/fuzz/script_corpus"
-cp "$root"/tests/replay/*.replay "$script_seeds/"
+cp "$root"/tests/replay/*.replay "$root"/fuzz/script_seeds/* "$script_seeds/"
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export PANYON_FUZZ_TOTALS=$totals  # read by the event-stream fuzzer only
@@ -74,7 +74,7 @@ fuzz script "$build/fuzz/panyon-fuzz-script" 1 -max_len=4096 -dict="$root/fuzz/s
 fuzz script-run "$build/fuzz/panyon-fuzz-script-run" 1 -max_len=4096 -dict="$root/fuzz/script.dict" \
   "$build/script-run-corpus" "$script_seeds" "$root/fuzz/script_corpus"
 # Each fuzzer is told its time, and stopped a little after it should it still run then.
-( sleep $((fuzz_seconds + 8)) && kill -INT "${pids[@]}" 2>/dev/null ) &
+( sleep $((fuzz_seconds + 3)) && kill -INT "${pids[@]}" 2>/dev/null ) &
 watchdog=$!
 for i in "${!pids[@]}"; do
   status=0
