@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -135,10 +136,30 @@ void checkOutputLine(std::string_view line)
 
 }  // namespace
 
-void checkScriptReading(std::span<const std::uint8_t> bytes) { readChecked(bytes); }
+// Every word of the bytes that the reader takes as a coordinate, wherever it stands, must
+// print back as itself: so a number is tried however mangled the line around it is.
+void checkEveryNumber(std::span<const std::uint8_t> bytes)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_of(" \t\r\n", at), text.size());
+        if (end > at && end - at <= 64) {
+            float value = 0;
+            if (readsAsFloat(std::string(text.substr(at, end - at)), value)) checkPrintedFloat(value, "a number");
+        }
+        at = end + 1;
+    }
+}
+
+void checkScriptReading(std::span<const std::uint8_t> bytes)
+{
+    readChecked(bytes);
+    checkEveryNumber(bytes);
+}
 
 void checkScriptRun(std::span<const std::uint8_t> bytes, std::uint64_t mostWaitMs)
 {
+    checkEveryNumber(bytes);
     const std::optional<std::vector<ScriptLine>> script = readChecked(bytes);
     if (!script) return;
     std::uint64_t waits = 0;

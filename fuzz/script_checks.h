@@ -9,9 +9,9 @@
 namespace panyon::fuzz {
 
 // Reads the bytes as a script. A script that reads must give back every float it holds
-// through the tool's own printing: the printed text reads again as the same float, and
-// printing that gives the same text. A script that does not read must be refused with a
-// message of one short line that holds no control byte.
+// through the tool's own printing: the printed text reads again as the same float. So must
+// every word of the bytes that reads as a number, wherever it stands. A script that does not
+// read must be refused with a message of one short line that holds no control byte.
 void checkScriptReading(std::span<const std::uint8_t> bytes);
 
 // The longest play the script fuzzer lets a script ask for: some four hundred battle steps.
