@@ -268,6 +268,7 @@ int main(int argc, char** argv)
     } else if (mode == "boss") {
         after(200, start);
         after(600, [&] {
+            if (!program.form1.isOpen()) return stop("call the boss", program.form1);
             toolkit.dispatch([&] {
                 program.form1.enemiesLeft = 0;
                 program.form1.hurtTicks = 1000000;
