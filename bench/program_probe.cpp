@@ -15,9 +15,13 @@
 //                           (for looking at the boss phase)
 //   program_probe tour      play through every window of a game in turn (title, battle, game
 //                           over, boss and stage clear at every rank, ending) and print the
-//                           peak RSS; "tour help" opens the help window on the way too
+//                           peak RSS; "tour help" opens the help window on the way too, and
+//                           "tour paused" pauses the first battle at once, as a right click
+//                           does, so that the tour finds the game-over window closed
 // The probe reads the game record and may set it to reach a window quickly; the windows
-// themselves run exactly as in the game.
+// themselves run exactly as in the game. Its steps are timed, so before each one it makes
+// sure that the window it acts on is open (a slow start or a pause may have kept it shut);
+// when one is not, it says which step could not be taken and stops with status 1.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -168,16 +172,37 @@ int main(int argc, char** argv)
         haveStep = true;
     });
 
-    auto after = [](int ms, std::function<void()> action) { QTimer::singleShot(ms, std::move(action)); };
-    auto start = [&] { toolkit.input(program.form3.Command1(0)->window(), Input::click(*program.form3.Command1(0))); };
+    // A step that finds its window closed stops the probe: the later steps are not taken.
+    bool stopped = false;
+    auto stop = [&](const std::string& step, const Window& window) {
+        std::fprintf(stderr, "program_probe %s: cannot %s: %s (%s) is not open\n", mode.c_str(), step.c_str(),
+                     program.nameOf(window), window.design().caption);
+        stopped = true;
+        QCoreApplication::exit(1);
+    };
+    auto after = [&](int ms, std::function<void()> action) {
+        QTimer::singleShot(ms, [&stopped, action = std::move(action)] {
+            if (!stopped) action();
+        });
+    };
+    // Clicks a button through the toolkit's one way in, as a player's click, if its window is open.
+    auto click = [&](const std::string& step, Window& window, const std::function<CommandButton*()>& button) {
+        if (!window.isOpen()) return stop(step, window);
+        toolkit.input(window, Input::click(*button()));
+    };
+    auto start = [&] { click("start the game", program.form3, [&] { return program.form3.Command1(0); }); };
+    auto continueGame = [&] { click("continue after the game over", program.form2, [&] { return program.form2.Command2; }); };
     // Takes the shown HP down so that the next step crashes the ship.
-    auto crash = [&] { toolkit.dispatch([&] { m.shownHp = 1; m.trueHp = 0; }); };
+    auto crash = [&] {
+        if (!program.form1.isOpen()) return stop("crash the ship", program.form1);
+        toolkit.dispatch([&] { m.shownHp = 1; m.trueHp = 0; });
+    };
     // Calls the boss at once, then lets it fall at its next step; the ship is kept safe
     // meanwhile so that nothing else ends the battle.
     auto bossAndClear = [&] {
+        if (!program.form1.isOpen()) return stop("call the boss", program.form1);
         toolkit.dispatch([&] {
             Form1& b = program.form1;
-            if (!b.isOpen()) return;
             b.enemiesLeft = 0;
             b.hurtTicks = 1000000;
         });
@@ -193,7 +218,7 @@ int main(int argc, char** argv)
         watch.start(10);
         after(100, start);
         after(100 + seconds * 1000, crash);
-        after(100 + seconds * 1000 + 2500, [&] { toolkit.input(program.form2.Command2->window(), Input::click(*program.form2.Command2)); });
+        after(100 + seconds * 1000 + 2500, continueGame);
         after(100 + seconds * 1000 + 3000, bossAndClear);
         after(100 + seconds * 1000 + 8000, [&] {
             for (const auto& [window, list] : intervals) {
@@ -243,6 +268,7 @@ int main(int argc, char** argv)
     } else if (mode == "boss") {
         after(200, start);
         after(600, [&] {
+            if (!program.form1.isOpen()) return stop("call the boss", program.form1);
             toolkit.dispatch([&] {
                 program.form1.enemiesLeft = 0;
                 program.form1.hurtTicks = 1000000;
@@ -251,11 +277,20 @@ int main(int argc, char** argv)
     } else if (mode == "tour") {
         // Title, battle, game over, battle again, boss and stage clear at every rank, the
         // ending, and the help window beside a battle.
-        const bool withHelp = argc > 2 && std::string(argv[2]) == "help";
+        const std::string variant = argc > 2 ? argv[2] : "";
         after(200, start);
-        if (withHelp) after(700, [&] { toolkit.input(program.form1.Command2->window(), Input::click(*program.form1.Command2)); });
+        if (variant == "help") {
+            after(700, [&] { click("open the help", program.form1, [&] { return program.form1.Command2; }); });
+        }
+        if (variant == "paused") {
+            after(300, [&] {
+                if (!program.form1.isOpen()) return stop("pause the battle", program.form1);
+                toolkit.input(program.form1, Input::press(kRightButton, 3000, 3000));
+                toolkit.input(program.form1, Input::release(kRightButton, 3000, 3000));
+            });
+        }
         after(1200, crash);
-        after(2500, [&] { toolkit.input(program.form2.Command2->window(), Input::click(*program.form2.Command2)); });
+        after(2500, continueGame);
         int at = 3000;
         for (int rank = 1; rank <= 10; ++rank) {
             after(at, bossAndClear);

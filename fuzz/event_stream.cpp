@@ -35,6 +35,7 @@ const char* opName(Op op)
     case Op::Focus: return "a focus change";
     case Op::Play: return "a played step";
     case Op::NextTimer: return "a timer event";
+    case Op::GateEdge: return "a timer event at the gate's edge";
     case Op::Count: break;
     }
     return "an event";
@@ -121,8 +122,11 @@ Session::Session(std::uint32_t startClock, std::int64_t battleStepBudget)
       startClock_(startClock),
       budget_(battleStepBudget)
 {
-    executor.onGatedStep = [this](const executor::GatedStep&) { afterGatedStep(); };
+    executor.onGatedStep = [this](const executor::GatedStep& step) { afterGatedStep(step); };
+    executor.onTimerEventBegin = [this](const executor::GatedTimer& timer) { beforeTimerEvent(timer); };
+    executor.onTimerEventEnd = [this](const executor::GatedTimer&) { afterTimerEvent(); };
     executor.stopAdvance = [this] { return budgetSpent(); };
+    record_ = recordNumbers(program.module1);
     executor.start();
     check("start-up");
 }
@@ -235,6 +239,7 @@ bool Session::runEvent(ByteReader& in)
         break;
     }
     case Op::NextTimer: executor.run(executor::NextTimerEvent{}); break;
+    case Op::GateEdge: gateEdge(in); break;
     case Op::Count: break;
     }
     check(opName(op));
@@ -242,9 +247,42 @@ bool Session::runEvent(ByteReader& in)
     return !toolkit.ended() && !stats_.budgetSpent;
 }
 
+// The gate's edge: the clock moves on to 49, 50, 51 or 52 ms after the last gated step, or
+// stays where it is when that moment has passed, and one timer event comes there. The
+// backend's schedule would only ever deliver one at 51 ms, when the gate opens; a toolkit's
+// timers may come at any time.
+void Session::gateEdge(ByteReader& in)
+{
+    const std::uint32_t sinceLastStep = 49u + in.u8() % 4u;
+    const std::uint8_t timer = in.u8();
+    const std::uint32_t target = static_cast<std::uint32_t>(program.module1.lastTick) + sinceLastStep;
+    const std::uint32_t wait = target - backend.clock();
+    if (wait <= sinceLastStep) executor.run(executor::AdvanceClock{wait});
+    if (!toolkit.ended() && !budgetSpent()) executor.run(executor::TimerEventNow{timer});
+}
+
+void Session::beforeTimerEvent(const executor::GatedTimer& timer)
+{
+    lastTickBeforeEvent_ = program.module1.lastTick;
+    clockOfEvent_ = backend.clock();
+    battleBeforeStep_.reset();
+    if (std::string_view(timer.window) == "Form1" && program.form1.isOpen()) {
+        battleBeforeStep_ = snapshotBattle(program.form1, program.module1);
+    }
+}
+
+// The tick gate, whatever window's timer the event came from.
+void Session::afterTimerEvent()
+{
+    const std::string problem = checkTickGate(lastTickBeforeEvent_, clockOfEvent_, program.module1.lastTick);
+    if (!problem.empty()) fail("a timer event", problem);
+}
+
 // After every gated step: the gate lets a step through only when more than 50 ms have
-// passed since the last one (of any window), and a step runs at most one battle step.
-void Session::afterGatedStep()
+// passed since the last one (of any window), and a step runs at most one battle step; a
+// battle step keeps the rules, and the other windows' steps leave the record alone but for
+// the rank that the stage clear's hand-over raises.
+void Session::afterGatedStep(const executor::GatedStep& step)
 {
     ++stats_.gatedSteps;
     const std::uint64_t stepAt = executor.clock64();
@@ -267,6 +305,16 @@ void Session::afterGatedStep()
         }
     }
     battleStepsAtLastStep_ = battleSteps;
+    const std::string_view window = step.window;
+    std::string problem;
+    if (window == "Form1" && battleBeforeStep_) {
+        problem = checkBattleStep(*battleBeforeStep_, program);
+    } else {
+        problem = checkRecordOutsideBattle(record_, recordNumbers(program.module1), false, window == "Form4");
+    }
+    if (!problem.empty()) fail(window == "Form1" ? "a battle step" : "a gated step", problem);
+    battleBeforeStep_.reset();
+    record_ = recordNumbers(program.module1);
     check("a gated step");
     if (onGatedStep) onGatedStep(*this);
 }
@@ -384,6 +432,15 @@ void Session::check(const char* after)
                          program.form5.isOpen();
         if (main > 1) fail(after, std::to_string(main) + " of the battle, game-over, stage-clear and ending windows are open");
     }
+
+    // The record moves only in the steps, and at the new game of the title's start button.
+    const bool newGame = titleWasOpen_ && !program.form3.isOpen() && program.form1.isOpen();
+    const RecordNumbers record = recordNumbers(m);
+    if (const std::string problem = checkRecordOutsideBattle(record_, record, newGame, false); !problem.empty()) {
+        fail(after, problem);
+    }
+    record_ = record;
+    titleWasOpen_ = program.form3.isOpen();
 
     observe();
 }
@@ -577,6 +634,14 @@ void StreamWriter::play(int steps)
 void StreamWriter::nextTimer()
 {
     op(Op::NextTimer);
+    runLast();
+}
+
+void StreamWriter::gateEdge(int sinceLastStep, int timer)
+{
+    op(Op::GateEdge);
+    put(static_cast<std::uint8_t>(std::clamp(sinceLastStep, 49, 52) - 49));
+    put(static_cast<std::uint8_t>(timer));
     runLast();
 }
 

@@ -4,27 +4,31 @@
 // the game from start-up: mouse moves, presses and releases of any button combination at
 // places inside, near and far outside the windows, key presses across the whole 16-bit
 // range of key codes, clock advances from 0 ms to days, clicks on the buttons of the open
-// windows, close requests, focus changes, and a compact "play a while" event that steers
-// and fires like a player. Every byte sequence is a valid stream: a field the stream runs
+// windows, close requests, focus changes, a compact "play a while" event that steers and
+// fires like a player, and a timer event delivered at the tick gate's edge (just before, at
+// or just after its opening). Every byte sequence is a valid stream: a field the stream runs
 // out of reads as 0.
 //
 // A Session decodes a stream into the executor's actions, runs them on a fresh program
-// and checks its invariants after
-// every event and after every gated step (no run-time error, the shown HP within 0 and the
-// maximum HP, only the windows the flow allows open, no control of a closed window
-// touched, gated steps at least 51 ms apart); a failed check reports what broke and aborts,
-// so the fuzzer keeps the input and a replay fails. A StreamWriter encodes a stream event
-// by event, optionally running each event on a live session as it is written, for seeds
-// and tests.
+// and checks its invariants after every event and every gated step (no run-time error, the
+// shown HP within 0 and the maximum HP, only the windows the flow allows open, no control of
+// a closed window touched, gated steps at least 51 ms apart), around every timer event (the
+// tick gate: no step before it opens, one once it has), and the rules of every step
+// (rule_checks.h: shots, enemies, HP, experience, level and score, each computed afresh from
+// the state before the step); a failed check reports what broke and aborts, so the fuzzer
+// keeps the input and a replay fails. A StreamWriter encodes a stream event by event,
+// optionally running each event on a live session as it is written, for seeds and tests.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fuzz/rule_checks.h"
 #include "tools/executor/executor.h"
 
 namespace panyon::fuzz {
@@ -44,6 +48,8 @@ enum class Op : std::uint8_t {
     Focus,      // window, focusable control number (past the last: no focus)
     Play,       // count: play that many battle steps, steering under an enemy and firing
     NextTimer,  // move the clock on to the next timer event and deliver it
+    GateEdge,   // edge, timer: move the clock to 49 to 52 ms after the last gated step (or
+                // not at all, when that has passed) and deliver one timer event there
     Count
 };
 
@@ -139,7 +145,10 @@ private:
     float coordinate(ByteReader& in, const Window& window, bool vertical);
     std::uint64_t duration(ByteReader& in);
     void deliver(Window& window, const Input& input) { executor.run(executor::Deliver{&window, input}); }
-    void afterGatedStep();
+    void beforeTimerEvent(const executor::GatedTimer& timer);
+    void afterTimerEvent();
+    void afterGatedStep(const executor::GatedStep& step);
+    void gateEdge(ByteReader& in);
     void playStep();
     void clickButton(Window& window, std::uint8_t selector);
     void focusControl(Window& window, std::uint8_t selector);
@@ -154,6 +163,13 @@ private:
     std::uint64_t lastStepAt_ = 0;  // when, on the 64-bit clock
     std::int32_t battleStepsAtLastStep_ = 0;
     SessionStats stats_;
+    // Around the timer event being handled: the gate's state and the battle as it began.
+    std::int32_t lastTickBeforeEvent_ = 0;
+    std::uint32_t clockOfEvent_ = 0;
+    std::optional<BattleSnapshot> battleBeforeStep_;
+    // The record as the last check or step left it, and whether the title window was open.
+    RecordNumbers record_{};
+    bool titleWasOpen_ = false;
 };
 
 std::uint32_t decodeStartClock(ByteReader& in);
@@ -187,6 +203,9 @@ public:
     void focus(FormId form, int index);
     void play(int steps);  // 1 to 256
     void nextTimer();
+    // A timer event `sinceLastStep` (49 to 52) ms after the last gated step; `timer` picks
+    // among the active timers of the open windows.
+    void gateEdge(int sinceLastStep, int timer = 0);
 
 private:
     void op(Op code);

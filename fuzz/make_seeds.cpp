@@ -240,6 +240,20 @@ int main(int argc, char** argv)
         save(seeds, "long_pause", r);
     }
 
+    {
+        // Timer events at the tick gate's edge, 49 to 52 ms after the last step, in the battle
+        // and in the game-over window.
+        Recorder r;
+        r.start();
+        r.writer.play(10);
+        for (int round = 0; round < 8; ++round) r.writer.gateEdge(49 + round % 4);
+        r.crash();
+        for (int round = 0; round < 8; ++round) r.writer.gateEdge(49 + round % 4);
+        r.writer.click(FormId::GameOver, kGameOverContinue, true);
+        r.writer.play(10);
+        save(seeds, "gate_edges", r);
+    }
+
     // Kept streams, replayed by ctest.
     {
         // A whole game: every rank, every stage clear, crashes and continues, the ending.

@@ -9,6 +9,7 @@ add_test(NAME metainfo_valid
          COMMAND ${APPSTREAMCLI} validate --no-net --pedantic
                  ${PROJECT_SOURCE_DIR}/desktop/io.github.panyongame.panyongame.metainfo.xml)
 add_test(NAME install_layout COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktop/check_install.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(desktop_entry_valid metainfo_valid install_layout PROPERTIES TIMEOUT 60)
 
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT PANYON_SANITIZE)
   find_program(HARDENING_CHECK hardening-check REQUIRED)
@@ -19,6 +20,7 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT PANYON_SANITIZE)
   # check would find "only unprotected functions" although the code is built fortified.
   add_test(NAME release_binary_hardened
            COMMAND ${HARDENING_CHECK} --nocfprotection --nofortify $<TARGET_FILE:panyongame>)
+  set_tests_properties(release_binary_hardened PROPERTIES TIMEOUT 60)
   add_test(NAME package_installs_and_runs
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktop/install_package_test.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(package_installs_and_runs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)

@@ -108,7 +108,9 @@ RecordedGame recordGame(std::uint32_t clock)
     writer.attach(session);
 
     writer.click(FormId::Title, kTitleStart, true);
-    for (int round = 0; game.hashes.size() < 6000 && !session.toolkit.ended(); ++round) {
+    // Each round plays 32 steps, so a game that steps at all has its 6000 long before the
+    // round limit, which only stops one that has stalled.
+    for (int round = 0; game.hashes.size() < 6000 && !session.toolkit.ended() && round < 20000; ++round) {
         if (session.program.form5.isOpen()) break;
         if (session.program.form2.isOpen()) {
             writer.advanceSteps(5);

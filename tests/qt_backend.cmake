@@ -8,7 +8,7 @@ panyon_test(qt_backend_test
 
 add_test(NAME qt_backend_test_scaled COMMAND qt_backend_test)
 set_tests_properties(qt_backend_test_scaled PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2" TIMEOUT 120)
 
 # Caption lines laid out once and kept, across applications made one after another.
 panyon_test(caption_text_test

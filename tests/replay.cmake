@@ -15,5 +15,14 @@ foreach(case_file battle_cases bad_script_cases)
     add_test(NAME replay_${case_name}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/replay/check_replay.py
                      $<TARGET_FILE:panyon-replay> ${case_path} ${case_name})
+    set_tests_properties(replay_${case_name} PROPERTIES TIMEOUT 60)
   endforeach()
 endforeach()
+
+# Every replay script here, the script fuzzers' seeds and every kept script they found, run
+# through the fuzzers' checks: each float the tool prints reads back as the same float.
+file(GLOB panyon_checked_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/replay/*.replay
+     ${PROJECT_SOURCE_DIR}/fuzz/script_seeds/* ${PROJECT_SOURCE_DIR}/fuzz/script_corpus/*)
+add_test(NAME replay_scripts_print_floats_that_read_back
+         COMMAND panyon-fuzz-script-replay ${panyon_checked_scripts})
+set_tests_properties(replay_scripts_print_floats_that_read_back PROPERTIES TIMEOUT 120)

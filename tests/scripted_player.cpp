@@ -70,8 +70,21 @@ std::string PlayReport::summary() const
     std::ostringstream out;
     out << (reachedEnding ? "reached the ending" : "did not reach the ending") << ": " << steps << " battle steps, "
         << kills << " kills, level " << level << ", " << crashes << " crashes, final score " << finalScore;
+    if (!stalled.empty()) out << "; stalled: " << stalled;
     return out.str();
 }
+
+// The open windows' captions, for a report of where play stalled.
+std::string openWindows(const HeadlessGame& game)
+{
+    std::string list;
+    for (const std::string& caption : game.openCaptions()) list += (list.empty() ? "" : ", ") + ("「" + caption + "」");
+    return list.empty() ? "none" : list;
+}
+
+// The stage-clear window hands over after 51 steps and the player continues at the first
+// sight of the game-over window: far fewer rounds than this pass without a battle step.
+constexpr int kMostRoundsWithoutABattleStep = 500;
 
 PlayReport playWholeGame(HeadlessGame& game, std::int64_t stepBudget)
 {
@@ -79,7 +92,13 @@ PlayReport playWholeGame(HeadlessGame& game, std::int64_t stepBudget)
     Program& w = game.program;
     float pointerX = 2767.5f;
     bool sawGameOver = false;
+    int roundsWithoutABattleStep = 0;
     while (report.steps < stepBudget && !game.toolkit.ended()) {
+        if (++roundsWithoutABattleStep > kMostRoundsWithoutABattleStep) {
+            report.stalled = std::to_string(kMostRoundsWithoutABattleStep) +
+                             " rounds without a battle step; open windows: " + openWindows(game);
+            break;
+        }
         if (w.form5.isOpen()) {
             report.reachedEnding = true;
             break;
@@ -104,8 +123,14 @@ PlayReport playWholeGame(HeadlessGame& game, std::int64_t stepBudget)
         game.move(b, pointerX, kShipY, game.m.firing == 1 ? kLeftButton : 0);
         if (game.m.firing != 1) game.press(b, kLeftButton, pointerX, kShipY);
         const std::int32_t left = b.enemiesLeft;
+        const std::int32_t ticks = b.tickCount;
         game.steps(1);
+        if (b.tickCount == ticks && b.isOpen()) {
+            report.stalled = "the battle took no step in 200 ms of the clock; open windows: " + openWindows(game);
+            break;
+        }
         ++report.steps;
+        roundsWithoutABattleStep = 0;
         if (b.isOpen() && b.enemiesLeft < left) report.kills += left - b.enemiesLeft;
     }
     report.level = game.m.level;

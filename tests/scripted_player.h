@@ -11,6 +11,7 @@ namespace panyon::testing {
 
 struct PlayReport {
     bool reachedEnding = false;
+    std::string stalled;  // where play could go no further, when it stopped short
     std::int64_t steps = 0;  // battle steps
     std::int64_t kills = 0;  // small enemies shot down
     std::int32_t level = 0;
@@ -19,7 +20,9 @@ struct PlayReport {
     std::string summary() const;
 };
 
-// Plays until the ending window opens or the step budget is spent.
+// Plays until the ending window opens, the step budget is spent, or play stalls: a battle
+// that takes no step in 200 ms of the clock, or more gated steps outside a battle in a row
+// than the game-over and stage-clear windows ever need.
 PlayReport playWholeGame(HeadlessGame& game, std::int64_t stepBudget);
 
 }  // namespace panyon::testing

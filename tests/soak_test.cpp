@@ -103,13 +103,18 @@ public:
 
     const Counts& counts() const { return counts_; }
     std::uint64_t clock() const { return clock_; }
+    // Why play stopped short, when it did.
+    const std::string& failure() const { return failure_; }
 
     // Plays until `steps` more battle steps have run. False if the game stalled or ended.
     bool play(std::int64_t steps)
     {
         const std::int64_t goal = counts_.battleSteps + steps;
         while (counts_.battleSteps < goal) {
-            if (game_.toolkit.ended() || game_.program.form5.isOpen()) return false;
+            if (game_.toolkit.ended()) return stop("the program ended");
+            if (game_.program.form5.isOpen()) return stop("the ending window opened");
+            // The stage clear hands over after 51 steps and a game over is continued after one.
+            if (++gatedStepsOutsideBattle_ > 200) return stop("200 gated steps without a battle step");
             if (game_.program.form2.isOpen()) {
                 ++counts_.crashes;
                 if (!waitForStep()) return false;  // one step of the fall, then continue
@@ -124,7 +129,10 @@ public:
             steer();
             const std::int32_t ticks = game_.program.form1.tickCount;
             if (!waitForStep()) return false;
-            if (game_.program.form1.tickCount != ticks) countBattleStep();
+            if (game_.program.form1.tickCount != ticks) {
+                countBattleStep();
+                gatedStepsOutsideBattle_ = 0;
+            }
         }
         return true;
     }
@@ -137,15 +145,16 @@ public:
             if (!play(1)) return false;
         }
         Form1& b = game_.program.form1;
+        if (!b.isOpen()) return stop("no battle to pause");
         game_.release(b, kLeftButton, 100, kShipY);
         game_.press(b, kRightButton, 100, kShipY);
         game_.release(b, kRightButton, 100, kShipY);
-        if (b.running() || game_.backend.activeTimers() != 0) return false;
+        if (b.running() || game_.backend.activeTimers() != 0) return stop("the pause left a timer running");
         game_.backend.advance(ms);
         clock_ += ms;
         afterPause_ = true;
         game_.click(b.Command1);
-        return b.running();
+        return b.running() || stop("the battle did not resume");
     }
 
 private:
@@ -177,6 +186,16 @@ private:
         if (m.firing != 1) game_.press(b, kLeftButton, aim, kShipY);
     }
 
+    // Records why play stopped, with the open windows and the step reached; false.
+    bool stop(const std::string& why)
+    {
+        std::ostringstream out;
+        out << why << " at battle step " << counts_.battleSteps << ", clock " << clock_ << "; open windows:";
+        for (const std::string& caption : game_.openCaptions()) out << " 「" << caption << "」";
+        failure_ = out.str();
+        return false;
+    }
+
     // Delivers timer events until a gated step has run; false if none comes within 200 ms
     // of the clock (the game stalled) or nothing is left to run.
     bool waitForStep()
@@ -185,11 +204,11 @@ private:
         std::uint64_t waited = 0;
         while (game_.m.lastTick == last) {
             const std::uint32_t before = game_.backend.clock();
-            if (!game_.backend.advanceToNextTimer()) return false;
+            if (!game_.backend.advanceToNextTimer()) return stop("no timer runs");
             const std::uint32_t moved = game_.backend.clock() - before;
             waited += moved;
             clock_ += moved;
-            if (waited > 200) return false;
+            if (waited > 200) return stop("no gated step in 200 ms of the clock");
         }
         if (!game_.program.form1.isOpen()) ++counts_.otherSteps;
         if (!afterPause_) {
@@ -214,7 +233,9 @@ private:
     HeadlessGame& game_;
     std::uint64_t clock_;
     bool afterPause_ = true;  // the first step has no step before it
+    int gatedStepsOutsideBattle_ = 0;
     Counts counts_;
+    std::string failure_;
 };
 
 bool noRunTimeError(const HeadlessGame& game)
@@ -259,10 +280,10 @@ TEST(Soak, AMillionBattleStepsOverBothClockWrapsWithFlatMemory)
 
     // Over the signed wrap, then a long pause to a quarter of a run before the unsigned wrap,
     // then over it.
-    ASSERT_TRUE(playSampling(half)) << "the game stalled or ended at step " << player.counts().battleSteps;
+    ASSERT_TRUE(playSampling(half)) << player.failure();
     ASSERT_LT(player.clock(), kWrap - lead);
-    ASSERT_TRUE(player.idle(kWrap - lead - player.clock()));
-    ASSERT_TRUE(playSampling(steps - half)) << "the game stalled or ended at step " << player.counts().battleSteps;
+    ASSERT_TRUE(player.idle(kWrap - lead - player.clock())) << player.failure();
+    ASSERT_TRUE(playSampling(steps - half)) << player.failure();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
     const SoakPlayer::Counts& c = player.counts();

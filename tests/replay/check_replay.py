@@ -69,7 +69,7 @@ def run_case(tool, case_file, case):
         script = (case_file.parent / case["script_file"]).read_text(encoding="utf-8")
     else:
         script = "".join(line + "\n" for line in case["script"])
-    run = subprocess.run([tool], input=script.encode("utf-8"), capture_output=True, timeout=120)
+    run = subprocess.run([tool], input=script.encode("utf-8"), capture_output=True, timeout=50)
     out = run.stdout.decode("utf-8")
     err = run.stderr.decode("utf-8")
     problems = []

@@ -150,9 +150,15 @@ TEST(ReplayScript, BadLinesSayWhatIsWrong)
         {"click Form1 Command1(", "bad control name \"Command1(\""},
         {"click Form1 Command1()", "bad control name"},
         {"click Form1 (0)", "bad control name"},
-        {"click Form1 Command1(-1)", "bad control name"},
         {"click Form1 Command1(0)x", "bad control name"},
-        {"click Form1 Command1(40000)", "bad control name"},
+        {"click Form1 Command1(-1)", "the index of \"Command1(-1)\" is out of range (an index runs from 0 to 32767)"},
+        {"click Form1 Command1(32768)", "the index of \"Command1(32768)\" is out of range"},
+        {"click Form1 Command1(40000)", "the index of \"Command1(40000)\" is out of range"},
+        {"click Form1 Command1(99999999999999999999)", "is out of range"},
+        {"click Form1 Command1(+1)", "bad control name"},
+        {"move Form1 0 3.40282357e38", "Y must be a decimal number within the 32-bit float range"},
+        {"move Form1 -3.4028235677973367e38 0", "X must be a decimal number within the 32-bit float range"},
+        {"move Form1 1e400 0", "X must be a decimal number within the 32-bit float range"},
         {"click Form1 1Command", "bad control name"},
     };
     for (const Case& c : cases) {
@@ -177,6 +183,173 @@ TEST(ReplayScript, ReadScriptNumbersEveryLineAndNamesTheBadOne)
         ADD_FAILURE() << "a bad line was read";
     } catch (const ScriptError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("line 4: MS must be a whole number", 0), 0u) << error.what();
+    }
+}
+
+// The largest float, as the tool prints it, and values that round to a float at the edges
+// of the range: the range is that of the rounded value.
+TEST(ReplayScript, NumbersAreRangeCheckedAfterRoundingToAFloat)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    struct Case {
+        const char* x;
+        float value;
+    };
+    const Case cases[] = {
+        {"3.40282347e38", kMax},
+        {"-3.40282347e38", -kMax},
+        {"3.4028235e38", kMax},
+        {"3.4028235677973366e38", kMax},  // just below the midpoint to the next power of two
+        {"1e-50", 0.0f},
+        {"-1e-50", -0.0f},
+        {"1.4e-45", std::numeric_limits<float>::denorm_min()},
+    };
+    for (const Case& c : cases) {
+        const auto command = parseLine(std::string("move Form1 ") + c.x + " 0");
+        ASSERT_TRUE(command.has_value()) << c.x;
+        EXPECT_TRUE(sameBits(std::get<MouseCommand>(*command).x, c.value)) << c.x;
+    }
+}
+
+// Every float the tool can print reads back as the same float, over a sweep of the bit patterns.
+TEST(ReplayScript, EveryPrintedFloatReadsBack)
+{
+    int checked = 0;
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
+        float value;
+        const auto pattern = static_cast<std::uint32_t>(bits);
+        std::memcpy(&value, &pattern, sizeof value);
+        if (!std::isfinite(value)) continue;
+        const std::string text = jsonFloat(value);
+        const auto command = parseLine("move Form1 " + text + " " + text);
+        ASSERT_TRUE(command.has_value()) << text;
+        ASSERT_TRUE(sameBits(std::get<MouseCommand>(*command).x, value)) << text;
+        ++checked;
+    }
+    EXPECT_GT(checked, 60000);
+}
+
+// What a script's bad token does to the message: control bytes and bytes that are not UTF-8
+// escaped, a NUL kept as an escape so the message goes on after it, long tokens cut.
+TEST(ReplayScript, MessagesEscapeAndCutTheTokensTheyShow)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string line;
+        std::string shown;  // what the message holds
+        bool last = false;  // ... at its end
+    };
+    const std::string sevens(kShownTokenBytes, '7');
+    const Case cases[] = {
+        {"wait \x1b[2J\x1b]0;title\x07", R"(not "\x1b[2J\x1b]0;title\x07")"},
+        {"ab\0cd 1"s, R"(unknown command "ab\x00cd" (the commands are rand, wait, move, down, up, key, click))", true},
+        {"key Form1 \x7f", R"(not "\x7f")"},
+        {"key Form1 \xc2\x9b" "31m", R"(not "\xc2\x9b31m")"},  // the C1 control CSI
+        {"key Form1 \xff\xfe", R"(not "\xff\xfe")"},
+        {"key Form1 \xe3\x83", R"(not "\xe3\x83")"},  // a cut UTF-8 sequence
+        {"key Form1 ランク", R"(not "ランク")"},
+        {"key Form1 a\"b\\c", R"(not "a\"b\\c")"},
+        {"key Form1 " + sevens, "not \"" + sevens + "\"", true},  // whole: no "…"
+        {"key Form1 " + sevens + "7", "not \"" + sevens + "\"… (49 bytes)", true},
+        {"key Form1 " + std::string(10 << 20, '7'), "not \"" + sevens + "\"… (10485760 bytes)", true},
+    };
+    for (const Case& c : cases) {
+        std::istringstream script(c.line + "\n");
+        std::string message;
+        try {
+            readScript(script);
+        } catch (const ScriptError& error) {
+            message = error.what();
+        }
+        const std::string where = c.line.substr(0, 40);
+        ASSERT_FALSE(message.empty()) << where;
+        for (const char byte : message) {
+            const auto code = static_cast<unsigned char>(byte);
+            EXPECT_TRUE(code >= 0x20 && code != 0x7f) << where << ": a control byte in " << message;
+        }
+        EXPECT_LT(message.size(), 200u) << where;
+        if (c.last) {
+            EXPECT_TRUE(message.ends_with(c.shown)) << message;
+        } else {
+            EXPECT_NE(message.find(c.shown), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(ReplayScript, LongControlNamesAreCutInTheToolsMessagesToo)
+{
+    std::istringstream script("click Form3 Command1(0)\nclick Form1 " + std::string(1 << 20, 'K') + "(3)\n");
+    std::ostringstream out, err;
+    Replay replay(out);
+    EXPECT_EQ(replay.run(readScript(script), err), kExitBadScript);
+    EXPECT_EQ(err.str(), "panyon-replay: line 2: no control " + std::string(kShownTokenBytes, 'K') +
+                             "… (1048576 bytes) on Form1\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+// LF, CR LF and a lone CR each end a line, also where a chunk of reading ends between a CR
+// and its LF.
+TEST(ReplayScript, EveryKindOfLineEndEndsALine)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::int64_t> numbers;  // the lines that hold a command
+    };
+    const std::string padding = "#" + std::string(65534, 'x');  // its CR ends the first chunk read
+    const Case cases[] = {
+        {"CR only, a comment first", "# start\rwait 1\rwait 2\r", {2, 3}},
+        {"CR only, no last line end", "wait 1\rwait 2", {1, 2}},
+        {"mixed", "wait 1\r\nwait 2\n\rwait 3", {1, 2, 4}},
+        {"blank lines of every kind", "\n\n\r\r\n\nwait 5\n\n", {6}},
+        {"CR LF across a chunk", padding + "\r\nwait 1\r\nwait 2", {2, 3}},
+        {"CR, then CR LF across a chunk", padding.substr(0, padding.size() - 1) + "\r\r\nwait 1", {3}},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        std::vector<std::int64_t> numbers;
+        for (const ScriptLine& line : readScript(in)) numbers.push_back(line.number);
+        EXPECT_EQ(numbers, c.numbers) << c.what;
+    }
+}
+
+// A stream of many blank lines without holding them: `count` line feeds, then `tail`.
+class BlankLines : public std::streambuf {
+public:
+    BlankLines(std::uint64_t count, std::string tail) : left_(count), tail_(std::move(tail)) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (left_ > 0) {
+            const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(left_, feeds_.size()));
+            left_ -= now;
+            setg(feeds_.data(), feeds_.data(), feeds_.data() + now);
+        } else if (!tailGiven_) {
+            tailGiven_ = true;
+            setg(tail_.data(), tail_.data(), tail_.data() + tail_.size());
+        } else {
+            return traits_type::eof();
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::uint64_t left_;
+    std::string tail_;
+    bool tailGiven_ = false;
+    std::string feeds_ = std::string(1 << 20, '\n');
+};
+
+TEST(ReplayScript, LineNumbersPastTwoToTheThirtyFirst)
+{
+    BlankLines blank((1ull << 31) + 1, "wait x\n");
+    std::istream in(&blank);
+    try {
+        readScript(in);
+        ADD_FAILURE() << "a bad line was read";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("line 2147483650: MS must be a whole number", 0), 0u) << error.what();
     }
 }
 

@@ -21,17 +21,18 @@ std::string controlName(const Control& control)
 // short by a run-time error is not noted.
 struct Executor::TimerProbe {
     Executor* executor;
-    const char* window;
-    std::string timer;
+    GatedTimer name;
     std::function<void()> handler;
 
     void operator()() const
     {
         const std::int32_t before = executor->program.module1.lastTick;
-        executor->runningTimer_ = std::string(window) + " " + timer;
+        executor->runningTimer_ = std::string(name.window) + " " + name.timer;
+        if (executor->onTimerEventBegin) executor->onTimerEventBegin(name);
         handler();
+        if (executor->onTimerEventEnd) executor->onTimerEventEnd(name);
         executor->runningTimer_.clear();
-        if (executor->program.module1.lastTick != before) executor->stepped_.push_back({window, timer});
+        if (executor->program.module1.lastTick != before) executor->stepped_.push_back(name);
     }
 };
 
@@ -49,7 +50,8 @@ void Executor::probeTimers()
         for (const auto& control : window->controls()) {
             auto* timer = dynamic_cast<Timer*>(control.get());
             if (timer == nullptr || !timer->TimerEvent || timer->TimerEvent.target<TimerProbe>() != nullptr) continue;
-            timer->TimerEvent = TimerProbe{this, program.nameOf(*window), controlName(*timer), std::move(timer->TimerEvent)};
+            timer->TimerEvent =
+                TimerProbe{this, {program.nameOf(*window), controlName(*timer)}, std::move(timer->TimerEvent)};
         }
     }
 }
@@ -84,6 +86,18 @@ void Executor::run(const Action& action)
         advance(advanceBy->ms);
     } else if (std::holds_alternative<NextTimerEvent>(action)) {
         if (backend.advanceToNextTimer()) afterTimerEvent();
+    } else if (const auto* now = std::get_if<TimerEventNow>(&action)) {
+        std::vector<Timer*> active;
+        for (Window* window : program.toolkit.openWindows()) {
+            for (const auto& control : window->controls()) {
+                auto* timer = dynamic_cast<Timer*>(control.get());
+                if (timer != nullptr && timer->active()) active.push_back(timer);
+            }
+        }
+        if (!active.empty()) {
+            program.toolkit.timerFired(*active[now->which % active.size()]);
+            afterTimerEvent();
+        }
     } else if (const auto* deliver = std::get_if<Deliver>(&action)) {
         program.toolkit.input(*deliver->window, deliver->input);
         probeTimers();

@@ -15,10 +15,13 @@
 
 namespace panyon::executor {
 
-struct GatedStep {
+// A gated timer of one of the windows.
+struct GatedTimer {
     const char* window;  // "Form1"
     std::string timer;   // "Timer1"
 };
+// A step that passed the gate, named by the timer whose event ran it.
+using GatedStep = GatedTimer;
 
 class Executor {
 public:
@@ -34,6 +37,10 @@ public:
     std::function<void(const GatedStep&)> onGatedStep;
     // Asked after every timer event: true stops the clock advance under way there.
     std::function<bool()> stopAdvance;
+    // Called around the handler of every event of a gated timer, whether or not the gate
+    // lets it step: as it begins (nothing of it has run) and as soon as it has returned.
+    std::function<void(const GatedTimer&)> onTimerEventBegin;
+    std::function<void(const GatedTimer&)> onTimerEventEnd;
 
     // The clock as a 64-bit count, which does not wrap.
     std::uint64_t clock64() const { return backend.now64(); }

@@ -1,6 +1,9 @@
-// Reading a decimal number of a script: the whole token, as std::from_chars reads a double
-// (no leading space, no '+', no hexadecimal; "inf" and "nan" are read), or nothing when the
-// token is not wholly such a number or its value lies beyond a double's range.
+// Reading a decimal number of a script into a 32-bit float: the whole token as a plain
+// decimal (no leading space, no '+', no hexadecimal), rounded once to the nearest float.
+// Nothing when the token is not wholly such a number, or its value is not finite or lies
+// beyond the float range once rounded; a value too small for a float rounds to the nearest
+// one, 0 or a subnormal. The C library's strtof does the rounding, in the native build and
+// in the WebAssembly one alike, so both read every script the same.
 #pragma once
 
 #include <optional>
@@ -8,11 +11,6 @@
 
 namespace panyon::replay {
 
-std::optional<double> readDecimal(std::string_view token);
-
-// The same reading through the C library's strtod, for standard libraries whose from_chars
-// reads no floating-point numbers (the WebAssembly build's). Both readings are compiled
-// everywhere, so a test can hold them to each other.
-std::optional<double> readDecimalByStrtod(std::string_view token);
+std::optional<float> readFloat(std::string_view token);
 
 }  // namespace panyon::replay

@@ -1,7 +1,6 @@
 #include "tools/replay/replay.h"
 
 #include <functional>
-#include <istream>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -54,23 +53,21 @@ std::string elementName(std::string_view name, std::size_t index)
     return std::string(name) + "(" + std::to_string(index) + ")";
 }
 
-}  // namespace
-
-// --- Reading the script ----------------------------------------------------------------------
-
-std::vector<ScriptLine> readScript(std::istream& in)
+// A control name from the script (letters, digits and underscores only) as a message shows
+// it: cut as the reader cuts a long token.
+std::string shownName(std::string_view name)
 {
-    std::vector<ScriptLine> script;
-    std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
-        try {
-            if (std::optional<Command> command = parseLine(text)) script.push_back({number, std::move(*command)});
-        } catch (const ScriptError& error) {
-            throw ScriptError("line " + std::to_string(number) + ": " + error.what());
-        }
-    }
-    return script;
+    if (name.size() <= kShownTokenBytes) return std::string(name);
+    return std::string(name.substr(0, kShownTokenBytes)) + "… (" + std::to_string(name.size()) + " bytes)";
 }
+
+std::string shownControl(const ControlName& control)
+{
+    const std::string name = shownName(control.name);
+    return control.index < 0 ? name : name + "(" + std::to_string(control.index) + ")";
+}
+
+}  // namespace
 
 // --- The program -----------------------------------------------------------------------------------
 
@@ -132,17 +129,17 @@ void Replay::checkControls(const std::vector<ScriptLine>& script)
             if (design.index == click->control.index) found = &design;
         }
         std::string problem;
+        const std::string name = shownName(click->control.name);
         if (!named) {
-            problem = "no control " + click->control.name + where;
+            problem = "no control " + name + where;
         } else if (found == nullptr && click->control.index < 0) {
-            problem = click->control.name + where + " is a control array: name an element, as " +
-                      elementName(click->control.name, 0);
+            problem = name + where + " is a control array: name an element, as " + elementName(name, 0);
         } else if (found == nullptr && !array) {
-            problem = click->control.name + where + " is not a control array";
+            problem = name + where + " is not a control array";
         } else if (found == nullptr) {
-            problem = "no element " + click->control.text() + where;
+            problem = "no element " + shownControl(click->control) + where;
         } else if (found->kind != ControlKind::Button) {
-            problem = click->control.text() + where + " is not a button";
+            problem = shownControl(click->control) + where + " is not a button";
         }
         if (!problem.empty()) throw ScriptError("line " + std::to_string(line.number) + ": " + problem);
     }
@@ -201,7 +198,7 @@ void Replay::execute(const Command& command)
         // checkControls has made sure the design names a button here.
         auto* button = dynamic_cast<CommandButton*>(window.find(click->control.name, click->control.index));
         if (button == nullptr) {
-            throw ScriptError("no button " + click->control.text() + " on " + program_.nameOf(window));
+            throw ScriptError("no button " + shownControl(click->control) + " on " + program_.nameOf(window));
         }
         executor_.run(Deliver{&window, Input::click(*button)});
     }

@@ -21,14 +21,6 @@ inline constexpr int kExitOutOfRandom = 3;     // a draw found no scripted rando
 // The clock reading when the program starts, in milliseconds.
 inline constexpr std::uint32_t kStartClock = 100000;
 
-struct ScriptLine {
-    int number;  // from 1
-    Command command;
-};
-
-// Reads a whole script. Throws ScriptError with the line number in its message.
-std::vector<ScriptLine> readScript(std::istream& in);
-
 class Replay {
 public:
     explicit Replay(std::ostream& out);

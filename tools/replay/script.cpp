@@ -4,15 +4,49 @@
 
 #include <charconv>
 #include <cmath>
+#include <istream>
 #include <limits>
+#include <optional>
 
 namespace panyon::replay {
 
 namespace {
 
-std::string quoted(std::string_view token) { return "\"" + std::string(token) + "\""; }
+std::string quoted(std::string_view token) { return quoteForMessage(token); }
 
-// Spaces and tabs separate the words; a carriage return left by a CR LF line end is blank too.
+// The length of the UTF-8 sequence that starts at text[at], or 0 when the bytes there are
+// not one. C1 control characters (U+0080 to U+009F) count as not printable.
+std::size_t printableUtf8Length(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    if (overlong || surrogate || code > 0x10FFFF || (code >= 0x80 && code <= 0x9F)) return 0;
+    return length;
+}
+
+// Spaces and tabs separate the words; a carriage return (which readScript takes as a line end)
+// is blank too.
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::vector<std::string_view> splitWords(std::string_view line)
@@ -49,15 +83,16 @@ std::int64_t parseInteger(std::string_view token, std::int64_t low, std::int64_t
     return *value;
 }
 
-// A decimal number that a 32-bit float holds (rounded to the nearest float).
+// A decimal number rounded to the nearest 32-bit float, which must be finite: the range is
+// that of the rounded value, so every float the tool prints (3.40282347e38 among them) reads
+// back. A value too small for a float rounds to 0 or to the nearest subnormal.
 float parseFloat(std::string_view token, const std::string& what)
 {
-    const std::optional<double> read = readDecimal(token);
-    const double value = read.value_or(0);
-    if (!read || !std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+    const std::optional<float> value = readFloat(token);
+    if (!value) {
         throw ScriptError(what + " must be a decimal number within the 32-bit float range, not " + quoted(token));
     }
-    return static_cast<float>(value);
+    return *value;
 }
 
 float parseRandomValue(std::string_view token, std::size_t position)
@@ -119,11 +154,47 @@ ControlName parseControlName(std::string_view token)
     ControlName control{std::string(token.substr(0, end))};
     if (end == token.size()) return control;
     if (token[end] != '(' || token.back() != ')' || end + 2 >= token.size()) throw bad();
-    const std::string_view digits = token.substr(end + 1, token.size() - end - 2);
+    std::string_view digits = token.substr(end + 1, token.size() - end - 2);
+    const bool negative = digits.starts_with('-');
+    if (negative) digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) throw bad();
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int16_t>::max();
     const std::optional<std::int64_t> index = wholeNumber(digits);
-    if (!index || *index < 0 || *index > std::numeric_limits<std::int16_t>::max()) throw bad();
+    if (negative || !index || *index > kHighest) {
+        throw ScriptError("the index of " + quoted(token) + " is out of range (an index runs from 0 to " +
+                          std::to_string(kHighest) + ")");
+    }
     control.index = static_cast<std::int16_t>(*index);
     return control;
+}
+
+std::string quoteForMessage(std::string_view token)
+{
+    std::string out = "\"";
+    std::size_t at = 0;
+    while (at < token.size() && at < kShownTokenBytes) {
+        const auto byte = static_cast<unsigned char>(token[at]);
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += static_cast<char>(byte);
+            ++at;
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            out += static_cast<char>(byte);
+            ++at;
+        } else if (const std::size_t length = printableUtf8Length(token, at); length > 0) {
+            out.append(token.substr(at, length));
+            at += length;
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+            ++at;
+        }
+    }
+    out += '"';
+    if (at < token.size()) out += "… (" + std::to_string(token.size()) + " bytes)";
+    return out;
 }
 
 std::optional<Command> parseLine(std::string_view line)
@@ -171,6 +242,66 @@ std::optional<Command> parseLine(std::string_view line)
         return ClickCommand{form, parseControlName(words[2])};
     }
     throw ScriptError("unknown command " + quoted(name) + " (the commands are rand, wait, move, down, up, key, click)");
+}
+
+// The lines are cut at LF, CR LF and a lone CR. Runs of blank lines, as long as they come, are
+// counted without looking at each one, and the count is 64-bit: a script may be any length.
+std::vector<ScriptLine> readScript(std::istream& in)
+{
+    std::vector<ScriptLine> script;
+    std::int64_t ended = 0;  // lines ended so far
+    std::string line;        // the text of the line being read
+    bool open = false;       // a line has begun that has not ended
+    bool afterCr = false;    // the last line ended at a CR that closed a chunk: an LF may follow
+    const auto endLine = [&] {
+        ++ended;
+        try {
+            if (std::optional<Command> command = parseLine(line)) script.push_back({ended, std::move(*command)});
+        } catch (const ScriptError& error) {
+            throw ScriptError("line " + std::to_string(ended) + ": " + error.what());
+        }
+        line.clear();
+        open = false;
+    };
+
+    static constexpr std::size_t kChunkBytes = 1 << 16;
+    std::string chunk(kChunkBytes, '\0');
+    for (;;) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) break;
+        const std::string_view text(chunk.data(), got);
+        std::size_t at = 0;
+        if (afterCr && text[0] == '\n') at = 1;
+        afterCr = false;
+        while (at < text.size()) {
+            if (!open) {
+                const std::size_t blank = text.find_first_not_of('\n', at);
+                const std::size_t stop = blank == std::string_view::npos ? text.size() : blank;
+                ended += static_cast<std::int64_t>(stop - at);
+                at = stop;
+                if (at == text.size()) break;
+            }
+            open = true;
+            const std::size_t end = text.find_first_of("\r\n", at);
+            if (end == std::string_view::npos) {
+                line.append(text.substr(at));
+                break;
+            }
+            line.append(text.substr(at, end - at));
+            endLine();
+            at = end + 1;
+            if (text[end] == '\r') {
+                if (at == text.size()) {
+                    afterCr = true;
+                } else if (text[at] == '\n') {
+                    ++at;
+                }
+            }
+        }
+    }
+    if (open) endLine();
+    return script;
 }
 
 }  // namespace panyon::replay

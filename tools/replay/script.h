@@ -8,10 +8,12 @@
 //   key FORM CODE         key press with a virtual-key code (65 is A)
 //   click FORM CONTROL    click on a button by name: Owa, Command1(0), ...
 //
-// Blank lines are skipped and a # starts a comment that runs to the end of the line.
+// A line ends at LF, CR LF or a lone CR. Blank lines are skipped and a # starts a comment
+// that runs to the end of the line.
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -64,12 +66,27 @@ struct ClickCommand {
 
 using Command = std::variant<RandCommand, WaitCommand, MouseCommand, KeyCommand, ClickCommand>;
 
+struct ScriptLine {
+    std::int64_t number;  // from 1, counting every line of the script
+    Command command;
+};
+
 // One line of a script; nothing for a blank or comment line. Throws ScriptError.
 std::optional<Command> parseLine(std::string_view line);
+
+// Reads a whole script. Throws ScriptError with the line number in its message.
+std::vector<ScriptLine> readScript(std::istream& in);
 
 // A window name, Form1 to Form6, as its number. Throws ScriptError.
 int parseFormName(std::string_view token);
 // A control name, plain or with an index in parentheses. Throws ScriptError.
 ControlName parseControlName(std::string_view token);
+
+// A token of the script as an error message shows it: in quotes, with every control byte,
+// byte that is not UTF-8, backslash and quote escaped (\x1b, \\, \"), and cut after
+// kShownTokenBytes bytes with "…" and the whole length after the closing quote. The message
+// thus holds no NUL and nothing a terminal would act on, and stays short.
+std::string quoteForMessage(std::string_view token);
+inline constexpr std::size_t kShownTokenBytes = 48;
 
 }  // namespace panyon::replay
