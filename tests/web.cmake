@@ -3,7 +3,7 @@
 # Firefox. The tests that need the WebAssembly build run when it is given
 # (-DPANYON_WEB_BUILD_DIR=build-web, which scripts/test.sh passes after bash scripts/web.sh).
 add_executable(panyon-shown-text ${CMAKE_CURRENT_LIST_DIR}/web/shown_text.cpp)
-target_link_libraries(panyon-shown-text PRIVATE panyon_screens panyon_headless panyon_rich_text panyon_assets)
+target_link_libraries(panyon-shown-text PRIVATE panyon_replay panyon_rich_text panyon_assets)
 
 # The page's fonts hold every character the program shows; fontTools from Debian's
 # python3-fonttools, which only Debian's own interpreter sees (PANYON_DEBIAN_PYTHON).

@@ -22,27 +22,22 @@ import tempfile
 import threading
 import time
 
+import sys
+
 import websocket
 from PIL import Image
 
-TWIPS_PER_PIXEL = 15
+# The desktop's end-to-end driver lends its units and its bounded poll.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "end_to_end"))
+from game_driver import TWIPS_PER_PIXEL, twips  # noqa: E402
+from game_driver import poll as _poll  # noqa: E402
+
 TITLE_BAR = 21
 BORDER = 3
 
 
-def twips(value):
-    return int(round(value / TWIPS_PER_PIXEL))
-
-
 def poll(probe, timeout, interval=0.02, what="the awaited state"):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() >= deadline:
-            raise TimeoutError("gave up waiting for %s after %.0f s" % (what, timeout))
-        time.sleep(interval)
+    return _poll(probe, timeout, interval=interval, what=what)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):

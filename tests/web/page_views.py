@@ -23,12 +23,11 @@ def points_of(picture, colour, box=None, step=1, tolerance=8):
             for x in range(max(0, left), min(right, picture.width), step) if close(pixels[x, y], colour, tolerance)]
 
 
-def bounding_box(points):
-    if not points:
-        return None
-    xs = [p[0] for p in points]
-    ys = [p[1] for p in points]
-    return (min(xs), min(ys), max(xs), max(ys))
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "end_to_end"))
+from views import bounding_box  # noqa: E402,F401  the desktop's reading of a box of points
 
 
 def centre(box):

@@ -13,26 +13,13 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/rich_text/rtf_reader.h"
 #include "screens/program.h"
+#include "tools/replay/json.h"
 
 namespace {
 
 using namespace panyon;
 
-std::string jsonString(std::string_view text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
-        }
-    }
-    return out + "\"";
-}
+using replay::jsonString;
 
 // The captions a window shows now: its own and its labels', frames', buttons' and status bar's.
 void collectShown(const Window& window, std::vector<std::string>& texts)
