@@ -29,10 +29,10 @@ void DeadlineTimer::startAt(std::int64_t monotonicNanoseconds)
 {
     // A deadline of 0 would disarm the timer: the earliest real one stands in for it.
     const std::int64_t at = std::max<std::int64_t>(monotonicNanoseconds, 1);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(at / 1000000000);
-    spec.it_value.tv_nsec = static_cast<long>(at % 1000000000);
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    itimerspec deadline{};
+    deadline.it_value.tv_sec = static_cast<time_t>(at / 1000000000);
+    deadline.it_value.tv_nsec = static_cast<long>(at % 1000000000);
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &deadline, nullptr);
     active_ = true;
 }
 
