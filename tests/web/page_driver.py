@@ -40,6 +40,23 @@ def poll(probe, timeout, interval=0.02, what="the awaited state"):
     return _poll(probe, timeout, interval=interval, what=what)
 
 
+class Checks:
+    """The checks of one test run: each printed as it is made, the failures kept for the end."""
+
+    def __init__(self, shots):
+        self.shots = shots
+        self.passed = 0
+        self.failures = []
+
+    def check(self, condition, what):
+        print(("ok   " if condition else "FAIL ") + what, flush=True)
+        if condition:
+            self.passed += 1
+        else:
+            self.failures.append(what)
+        return condition
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".woff2": "font/woff2", ".js": "text/javascript"})

@@ -26,21 +26,11 @@ HELP = "特製ヘルプだーよ"
 TITLE = "タイトル"
 
 
-class Flow:
+class Flow(page_driver.Checks):
     def __init__(self, browser, shots):
+        super().__init__(shots)
         self.b = browser
-        self.shots = shots
-        self.failures = []
-        self.passed = 0
         self.count = 0
-
-    def check(self, condition, what):
-        print(("ok   " if condition else "FAIL ") + what, flush=True)
-        if condition:
-            self.passed += 1
-        else:
-            self.failures.append(what)
-        return condition
 
     def picture(self, window, name):
         self.b.settle()

@@ -23,21 +23,6 @@ HELP = "特製ヘルプだーよ"
 TITLE = "タイトル"
 
 
-class Checks:
-    def __init__(self, shots):
-        self.shots = shots
-        self.passed = 0
-        self.failures = []
-
-    def check(self, condition, what):
-        print(("ok   " if condition else "FAIL ") + what, flush=True)
-        if condition:
-            self.passed += 1
-        else:
-            self.failures.append(what)
-        return condition
-
-
 def start_battle(b):
     b.open(b.site_url)
     t = b.window(TITLE)
@@ -219,7 +204,7 @@ def main():
     site = page_driver.Site(sys.argv[1])
     shots = pathlib.Path(sys.argv[2] if len(sys.argv) == 3 else "web_input_shots")
     shots.mkdir(parents=True, exist_ok=True)
-    c = Checks(shots)
+    c = page_driver.Checks(shots)
     try:
         for scenario in (window_manager, keys_on_title, touch, hidden_tab):
             browser = page_driver.Browser()

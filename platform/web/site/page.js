@@ -222,21 +222,17 @@ var panyonPage = (function () {
     text.className = 'caption';
     text.textContent = caption;
     bar.appendChild(text);
-    if (flags & MINIMIZE_BOX) {
+    const addBox = (className, title, text, onClick) => {
       const button = document.createElement('button');
-      button.className = 'minimize';
-      button.title = '最小化';
-      button.textContent = '_';
-      button.addEventListener('click', () => minimize(id));
+      button.className = className;
+      button.title = title;
+      button.textContent = text;
+      button.addEventListener('click', onClick);
       bar.appendChild(button);
-    }
+    };
+    if (flags & MINIMIZE_BOX) addBox('minimize', '最小化', '_', () => minimize(id));
     if (flags & CLOSE_BOX) {
-      const button = document.createElement('button');
-      button.className = 'close';
-      button.title = '閉じる';
-      button.textContent = '×';
-      button.addEventListener('click', () => { if (!page.boxUp && !page.ended) page.module._panyon_web_close_request(id); });
-      bar.appendChild(button);
+      addBox('close', '閉じる', '×', () => { if (!page.boxUp && !page.ended) page.module._panyon_web_close_request(id); });
     }
     titleBarDrag(w, bar);
     w.captionElement = text;
