@@ -13,6 +13,11 @@
 // the X server's CPU time over the same seconds.
 //   program_probe boss      start a battle and call the boss at once, then keep playing
 //                           (for looking at the boss phase)
+//   program_probe screen N  play a battle with the same random draws every run and, N times
+//                           between its steps, compare the battle window as the X server
+//                           shows it with a full repaint of the same moment; print how many
+//                           differed, and end with status 1 if any did (the repaints of
+//                           only what changed must leave the screen as a full one would)
 //   program_probe tour      play through every window of a game in turn (title, battle, game
 //                           over, boss and stage clear at every rank, ending) and print the
 //                           peak RSS; "tour help" opens the help window on the way too, and
@@ -25,8 +30,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QImage>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 #include <sys/resource.h>
+#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -265,6 +273,61 @@ int main(int argc, char** argv)
         });
         ending.start(1000);
         return QApplication::exec();
+    } else if (mode == "screen") {
+        const int wanted = argc > 2 ? std::atoi(argv[2]) : 40;
+        auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 == nullptr ? nullptr : x11->connection();
+        if (connection == nullptr) {
+            std::fprintf(stderr, "program_probe screen: needs the xcb platform under an X server\n");
+            return 2;
+        }
+        toolkit.random().queue(fixedDraws(1 << 20));
+        after(100, start);
+        int checks = 0;
+        int differing = 0;
+        QTimer* compare = new QTimer(&application);
+        QObject::connect(compare, &QTimer::timeout, [&, connection] {
+            qt::WindowWidget* widget = backend.widgetFor(program.form1);
+            if (widget == nullptr || !program.form1.isOpen()) return;
+            // What the window has been asked to repaint is painted and sent first; a change
+            // still held for the end of a display frame is not on the screen yet.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            if (widget->repaintPending()) return;
+            free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            const QImage full = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            xcb_get_image_reply_t* shown = xcb_get_image_reply(
+                connection,
+                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(widget->winId()), 0, 0,
+                              static_cast<std::uint16_t>(full.width()), static_cast<std::uint16_t>(full.height()), ~0u),
+                nullptr);
+            if (shown == nullptr || xcb_get_image_data_length(shown) < full.width() * full.height() * 4) {
+                std::fprintf(stderr, "program_probe screen: the window's pixels could not be read\n");
+                free(shown);
+                QCoreApplication::exit(2);
+                return;
+            }
+            const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(shown));
+            long wrong = 0;
+            for (int y = 0; y < full.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(full.constScanLine(y));
+                for (int x = 0; x < full.width(); ++x) {
+                    if ((pixels[y * full.width() + x] & 0xffffffu) != (line[x] & 0xffffffu)) ++wrong;
+                }
+            }
+            free(shown);
+            ++checks;
+            if (wrong > 0) {
+                ++differing;
+                std::printf("check %d at battle step %d: %ld of %dx%d pixels differ from a full repaint\n", checks,
+                            program.form1.tickCount, wrong, full.width(), full.height());
+            }
+            if (checks == wanted) {
+                std::printf("screen-checks %d\nscreen-differing %d\n", checks, differing);
+                std::fflush(stdout);
+                QCoreApplication::exit(differing == 0 ? 0 : 1);
+            }
+        });
+        compare->start(170);
     } else if (mode == "boss") {
         after(200, start);
         after(600, [&] {

@@ -829,6 +829,41 @@ TEST(ChangedRects, TheRegionBuiltInOneGoIsTheUnionOfTheRectangles)
     }
 }
 
+// The tiles a repaint is painted by: together exactly the region, none overlapping
+// another, and a rectangle that bands cut apart joined again.
+TEST(ChangedRects, TheTilesOfARegionCoverItOnceEach)
+{
+    struct Case {
+        std::vector<QRect> rects;
+        int tiles;  // how many tiles the region comes to
+    };
+    const std::vector<Case> cases = {
+        {{}, 0},
+        {{QRect(5, 5, 10, 10)}, 1},
+        {{QRect(0, 0, 10, 10), QRect(10, 0, 10, 10)}, 1},                  // side by side: one span
+        {{QRect(0, 0, 10, 30), QRect(20, 10, 10, 30)}, 2},                 // two sprites at two heights
+        {{QRect(0, 0, 10, 30), QRect(20, 10, 10, 30), QRect(40, 5, 5, 5)}, 3},
+        {{QRect(0, 0, 20, 20), QRect(10, 10, 20, 20)}, 3},                 // overlapping: the spans differ
+        {{QRect(100, 0, 5, 40), QRect(0, 10, 5, 10), QRect(50, 15, 5, 50), QRect(0, 30, 5, 10)}, 4},
+    };
+    for (const Case& c : cases) {
+        const QRegion region = regionOf(c.rects);
+        const std::vector<QRect> tiles = tilesOf(region);
+        QRegion covered;
+        long area = 0;
+        for (const QRect& tile : tiles) {
+            EXPECT_FALSE(tile.isEmpty());
+            covered += tile;
+            area += static_cast<long>(tile.width()) * tile.height();
+        }
+        long regionArea = 0;
+        for (const QRect& rect : region) regionArea += static_cast<long>(rect.width()) * rect.height();
+        EXPECT_EQ(covered, region) << "for " << c.rects.size() << " rectangles";
+        EXPECT_EQ(area, regionArea) << "tiles overlap, for " << c.rects.size() << " rectangles";
+        EXPECT_EQ(static_cast<int>(tiles.size()), c.tiles) << "for " << c.rects.size() << " rectangles";
+    }
+}
+
 TEST(ChangedRects, ACoverTakesAwayExactlyWhatItCovers)
 {
     const QRect cover(100, 100, 50, 40);

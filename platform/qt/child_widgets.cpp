@@ -97,12 +97,29 @@ ClassicProgressBar::ClassicProgressBar(QWidget* parent) : QProgressBar(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+const QPixmap& ClassicProgressBar::emptyBar()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
+    if (emptyBar_.size() != pixels || emptyBar_.devicePixelRatio() != ratio || emptyBarPalette_ != palette().cacheKey()) {
+        emptyBar_ = QPixmap(pixels);
+        emptyBar_.setDevicePixelRatio(ratio);
+        QPainter painter(&emptyBar_);
+        const QRect box = rect();
+        painter.fillRect(box, palette().color(QPalette::Window));
+        qDrawShadePanel(&painter, box, palette(), true, 1);
+        emptyBarPalette_ = palette().cacheKey();
+    }
+    return emptyBar_;
+}
+
 void ClassicProgressBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect box = rect();
-    painter.fillRect(box, palette().color(QPalette::Window));
-    qDrawShadePanel(&painter, box, palette(), true, 1);
+    // The sunken box is the same on every paint: drawn once at the screen's scale, then
+    // copied, as its bevel's lines cost far more to draw than to copy.
+    painter.drawPixmap(box.topLeft(), emptyBar());
     const QRect inside = box.adjusted(2, 2, -2, -2);
     if (maximum() <= minimum() || inside.isEmpty()) return;
     const double fraction = static_cast<double>(value() - minimum()) / (maximum() - minimum());

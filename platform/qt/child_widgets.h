@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QWidget>
 #include <string>
@@ -56,6 +57,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The box without its filled part, at the size and scale it is shown.
+    const QPixmap& emptyBar();
+    QPixmap emptyBar_;
+    qint64 emptyBarPalette_ = 0;
 };
 
 }  // namespace panyon::qt

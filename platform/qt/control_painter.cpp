@@ -33,9 +33,8 @@ QStringList captionLines(const std::string& caption)
 
 namespace {
 
-void paintPicture(QPainter& painter, const PictureBox& picture, PictureCache& pictures)
+void paintPicture(QPainter& painter, const PictureBox& picture, QRect rect, PictureCache& pictures)
 {
-    QRect rect = pixelRect(picture);
     if (picture.border()) {
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(Qt::NoBrush);
@@ -74,9 +73,8 @@ const QPixmap& OvalPixmaps::oval(int width, int height, Rgb fill, Rgb outline, q
 
 namespace {
 
-void paintShape(QPainter& painter, const Shape& shape, OvalPixmaps& ovals)
+void paintShape(QPainter& painter, const Shape& shape, const QRect& rect, OvalPixmaps& ovals)
 {
-    const QRect rect = pixelRect(shape);
     if (rect.width() <= 0 || rect.height() <= 0) return;
     const qreal ratio = painter.device()->devicePixelRatioF();
     // Small ovals come from the cache; a large one (the game-over ellipse) is drawn directly.
@@ -91,9 +89,8 @@ void paintShape(QPainter& painter, const Shape& shape, OvalPixmaps& ovals)
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void paintLabel(QPainter& painter, const Label& label, PaintCache& cache)
+void paintLabel(QPainter& painter, const Label& label, const QRect& rect, PaintCache& cache)
 {
-    const QRect rect = pixelRect(label);
     if (!label.transparent()) painter.fillRect(rect, toQColor(label.backColor()));
     if (label.caption().empty()) return;
     const QFont& font = cache.fonts.font(label.font());
@@ -103,7 +100,8 @@ void paintLabel(QPainter& painter, const Label& label, PaintCache& cache)
     const bool centred = label.alignment() == Alignment::Centre;
     int y = rect.top();
     painter.save();
-    painter.setClipRect(rect);
+    // Within whatever clip the painter has: the part of the window being repainted.
+    painter.setClipRect(rect, Qt::IntersectClip);
     for (const QString& line : captionLines(label.caption())) {
         const QTextLayout& text = cache.captions.shapedLine(label.font(), line);
         const qreal width = text.lineCount() > 0 ? text.lineAt(0).horizontalAdvance() : 0;
@@ -231,20 +229,74 @@ QRegion regionOf(const std::vector<QRect>& rects)
     return region;
 }
 
+namespace {
+
+void paintPlaced(QPainter& painter, const PlacedControl& placed, PaintCache& cache)
+{
+    const Control& control = *placed.control;
+    switch (control.kind()) {
+    case ControlKind::Picture: paintPicture(painter, static_cast<const PictureBox&>(control), placed.rect, cache.pictures); break;
+    case ControlKind::Shape: paintShape(painter, static_cast<const Shape&>(control), placed.rect, cache.ovals); break;
+    case ControlKind::Label: paintLabel(painter, static_cast<const Label&>(control), placed.rect, cache); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void placeDrawnControls(const std::vector<Control*>& stack, std::vector<PlacedControl>& placed)
+{
+    placed.clear();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if ((*it)->visible()) placed.push_back({*it, pixelRect(**it)});
+    }
+}
+
+void paintPlacedControls(QPainter& painter, const std::vector<PlacedControl>& placed, PaintCache& cache,
+                         const QRect& area)
+{
+    for (const PlacedControl& control : placed) {
+        if (area.intersects(control.rect)) paintPlaced(painter, control, cache);
+    }
+}
+
 void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PaintCache& cache,
                         const QRegion& area)
 {
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         const Control* control = *it;
         if (!control->visible()) continue;
-        if (!area.intersects(pixelRect(*control))) continue;
-        switch (control->kind()) {
-        case ControlKind::Picture: paintPicture(painter, static_cast<const PictureBox&>(*control), cache.pictures); break;
-        case ControlKind::Shape: paintShape(painter, static_cast<const Shape&>(*control), cache.ovals); break;
-        case ControlKind::Label: paintLabel(painter, static_cast<const Label&>(*control), cache); break;
-        default: break;
+        const QRect rect = pixelRect(*control);
+        if (area.intersects(rect)) paintPlaced(painter, {control, rect}, cache);
+    }
+}
+
+std::vector<QRect> tilesOf(const QRegion& region)
+{
+    std::vector<QRect> tiles;
+    std::vector<std::size_t> open;  // the tiles that end with the band above
+    std::vector<std::size_t> band;  // those that end with the band being read
+    int bandTop = 0;
+    for (const QRect& rect : region) {
+        if (band.empty() || rect.top() != bandTop) {
+            open.swap(band);
+            band.clear();
+            bandTop = rect.top();
+        }
+        // A region's bands are sorted from left to right, so the spans of the band above
+        // are met in the order of this band's.
+        const auto grows = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
+            return tiles[i].left() == rect.left() && tiles[i].right() == rect.right() && tiles[i].bottom() + 1 == rect.top();
+        });
+        if (grows != open.end()) {
+            tiles[*grows].setBottom(rect.bottom());
+            band.push_back(*grows);
+        } else {
+            band.push_back(tiles.size());
+            tiles.push_back(rect);
         }
     }
+    return tiles;
 }
 
 }  // namespace panyon::qt

@@ -27,6 +27,24 @@ QStringList captionLines(const std::string& caption);
 void paintDrawnControls(QPainter& painter, const std::vector<Control*>& stack, PaintCache& cache,
                         const QRegion& area);
 
+// A visible drawn control with its place in pixels, worked out once for a paint that
+// covers several rectangles.
+struct PlacedControl {
+    const Control* control;
+    QRect rect;
+};
+// The visible drawn controls of a stack (topmost first), bottom first.
+void placeDrawnControls(const std::vector<Control*>& stack, std::vector<PlacedControl>& placed);
+// Paints the placed controls that meet the area, bottom first.
+void paintPlacedControls(QPainter& painter, const std::vector<PlacedControl>& placed, PaintCache& cache,
+                         const QRect& area);
+
+// The region as rectangles that tile it without overlapping: a region's rectangles are
+// cut into bands wherever some other rectangle starts or ends, and bands of the same span
+// that touch one above the other are joined again, so that a moved sprite is mostly one
+// rectangle again.
+std::vector<QRect> tilesOf(const QRegion& region);
+
 // What a drawn control looked like when it was last painted, to repaint only what changed.
 struct PaintedLook {
     QRect rect;

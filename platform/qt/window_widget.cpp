@@ -228,8 +228,16 @@ void WindowWidget::paintEvent(QPaintEvent* event)
 {
     if (detached()) return;
     QPainter painter(this);
-    painter.fillRect(event->rect(), toQColor(window_.design().backColor));
-    paintDrawnControls(painter, window_.drawnStack(), backend_.paintCache(), event->region());
+    const QColor back = toQColor(window_.design().backColor);
+    placeDrawnControls(window_.drawnStack(), placed_);
+    // One rectangle of the area at a time, each the painter's only clip: within a single
+    // rectangle the raster engine fills and blits straight, where a clip of many
+    // rectangles sends every fill and picture through its span-by-span path.
+    for (const QRect& tile : tilesOf(event->region())) {
+        painter.setClipRect(tile);
+        painter.fillRect(tile, back);
+        paintPlacedControls(painter, placed_, backend_.paintCache(), tile);
+    }
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event)

@@ -51,6 +51,7 @@ private:
     std::map<Control*, QWidget*> children_;
     std::vector<FrameWidget*> frames_;
     std::vector<PaintedLook> looks_;  // the drawn controls as last painted
+    std::vector<PlacedControl> placed_;  // the drawn controls being painted
     std::vector<QWidget*> opaqueChildren_;  // child windows that hide what lies beneath them
     std::vector<QRect> changedRects_;
     QTimer frameTimer_;
