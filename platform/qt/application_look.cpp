@@ -58,6 +58,16 @@ void prepareQtEnvironment()
     // often for the same frames.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 
+    // The mouse comes through the core pointer events rather than the X Input 2 extension.
+    // The game reads only the place and the three buttons of one mouse (no wheel, touch or
+    // tablet), which the core events carry as well, and every motion report costs the
+    // program less to take in that way. Keys do not go through the extension either way.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_XI2")) qputenv("QT_XCB_NO_XI2", "1");
+
+    // The toolkit's own event loop rather than GLib's: the program runs nothing that needs
+    // GLib's, and each wake-up (a motion report, a timer) costs less in the plain one.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+
     // Where the desktop runs no session bus, asking for one would start one: Qt's
     // accessibility support asks the bus library for the session bus, and with none known
     // the library forks and runs dbus-launch, found through PATH, which leaves a bus daemon

@@ -46,7 +46,10 @@ void roomForStepsOfPictures()
 }  // namespace
 
 QtBackend::QtBackend()
-    : destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); }))
+    : destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); })),
+      motionWatch_(std::make_unique<MotionReportWatch>([this](unsigned long window, const ReportedPointer& place, bool hint) {
+          if (WindowWidget* widget = widgetForNative(window)) widget->motionReported(place, hint);
+      }))
 {
     QApplication::setFont(paintCache_.fonts.defaultUiFont());
     roomForStepsOfPictures();
@@ -157,6 +160,14 @@ void QtBackend::windowOpened(Window& window)
     widgets_[&window] = widget;
     widget->show();
     widget->bringToFront();
+}
+
+WindowWidget* QtBackend::widgetForNative(unsigned long nativeWindow) const
+{
+    for (const auto& [window, widget] : widgets_) {
+        if (widget->internalWinId() == nativeWindow) return widget;
+    }
+    return nullptr;
 }
 
 // Another program destroyed one of the open windows: the player has lost it. Where its

@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/qt/deadline_timer.h"
 #include "platform/qt/paint_cache.h"
+#include "platform/qt/pointer_motion.h"
 #include "platform/qt/system_bell.h"
 #include "platform/qt/window_manager.h"
 
@@ -52,12 +53,14 @@ protected:
 
 private:
     void windowDestroyed(unsigned long nativeWindow);
+    WindowWidget* widgetForNative(unsigned long nativeWindow) const;
     // When a timer's next event is due: at the start of the millisecond of the clock in
     // which it can first do something (for a gated timer, the one in which the gate opens).
     std::int64_t nextEventDeadline(const Timer& timer) const;
 
     PaintCache paintCache_;
     std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
+    std::unique_ptr<MotionReportWatch> motionWatch_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
     std::map<Timer*, DeadlineTimer*> timers_;

@@ -35,7 +35,7 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : ModelCanvas(bac
 
     frameTimer_.setSingleShot(true);
     frameTimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&frameTimer_, &QTimer::timeout, this, [this] { repaintChanged(); });
+    QObject::connect(&frameTimer_, &QTimer::timeout, this, [this] { frameEnded(); });
     for (Control* control : window.childWindows()) createChild(*control, this);
     for (const auto& [control, widget] : children_) {
         if (widget->parentWidget() == this && widget->testAttribute(Qt::WA_OpaquePaintEvent)) opaqueChildren_.push_back(widget);
@@ -50,6 +50,8 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : ModelCanvas(bac
         if (QWidget* widget = widgetFor(focused)) widget->setFocus(Qt::OtherFocusReason);
     }
     askForDesignedFrame(*this, design);
+    motionHints_ = motionHintsAvailable();
+    if (motionHints_) askForMotionHints(*this);
 }
 
 void WindowWidget::bringToFront()
@@ -185,6 +187,52 @@ qint64 WindowWidget::frameNanoseconds() const
     return static_cast<qint64>(1e9 / std::clamp<qreal>(rate > 0 ? rate : 60.0, 30.0, 65.0));
 }
 
+qint64 WindowWidget::untilFrameEnd(const QElapsedTimer& since) const
+{
+    if (!since.isValid()) return 0;
+    return std::max<qint64>(0, frameNanoseconds() - since.nsecsElapsed());
+}
+
+void WindowWidget::motionReported(const ReportedPointer& place, bool hint)
+{
+    reported_ = place;
+    if (!hint || !motionHints_ || detached()) return;
+    motionHeldBack_ = true;
+    if (!frameTimer_.isActive()) {
+        const qint64 wait = std::max(untilFrameEnd(sinceAsked_), untilFrameEnd(sinceRepaint_));
+        frameTimer_.start(static_cast<int>((wait + 999999) / 1000000));
+    }
+}
+
+// The end of a display frame: the latest pointer place is asked for when the server holds
+// reports back, and the changes are repainted. When the place is sent back, taking it in
+// repaints (syncFromModel), so that the frame shows it.
+void WindowWidget::frameEnded()
+{
+    if (detached()) return;
+    if (motionHeldBack_ && untilFrameEnd(sinceAsked_) == 0) {
+        motionHeldBack_ = false;
+        sinceAsked_.start();
+        if (reportLatestPointer(*this, reported_)) {
+            // Should the report not come back, the changes are painted all the same.
+            if (repaintPending_) frameTimer_.start(2);
+            return;
+        }
+    }
+    if (repaintPending_) {
+        const qint64 wait = untilFrameEnd(sinceRepaint_);
+        if (wait == 0) {
+            repaintChanged();
+        } else {
+            frameTimer_.start(static_cast<int>((wait + 999999) / 1000000));
+            return;
+        }
+    }
+    if (motionHeldBack_ && !frameTimer_.isActive()) {
+        frameTimer_.start(static_cast<int>((untilFrameEnd(sinceAsked_) + 999999) / 1000000));
+    }
+}
+
 // Only where a drawn control changed is painted again, and nothing that an opaque child
 // window (the status panel) covers.
 void WindowWidget::repaintChanged()
@@ -192,6 +240,16 @@ void WindowWidget::repaintChanged()
     frameTimer_.stop();
     repaintPending_ = false;
     if (detached()) return;
+    paintChanged();
+    // Held-back motion is still asked for at the end of the frame.
+    if (motionHeldBack_) {
+        const qint64 wait = std::max(untilFrameEnd(sinceAsked_), untilFrameEnd(sinceRepaint_));
+        frameTimer_.start(static_cast<int>((wait + 999999) / 1000000));
+    }
+}
+
+void WindowWidget::paintChanged()
+{
     changedRects_.clear();
     addChangedRects(window_.drawnStack(), looks_, changedRects_);
     for (QWidget* child : opaqueChildren_) {

@@ -11,6 +11,7 @@
 
 #include "platform/qt/control_painter.h"
 #include "platform/qt/model_canvas.h"
+#include "platform/qt/pointer_motion.h"
 
 namespace panyon::qt {
 
@@ -37,6 +38,11 @@ public:
     Control* controlFor(const QWidget* widget) const;
     QWidget* widgetFor(const Control* control) const;
 
+    // The X server reported the pointer in this window (pointer_motion.h); after a hint it
+    // holds further reports back until the end of the display frame, when the window asks
+    // for the latest place.
+    void motionReported(const ReportedPointer& place, bool hint);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -46,6 +52,9 @@ private:
     QWidget* createChild(Control& control, QWidget* parent);
     void syncChild(Control& control, QWidget* widget);
     void repaintChanged();
+    void paintChanged();
+    void frameEnded();
+    qint64 untilFrameEnd(const QElapsedTimer& since) const;
     qint64 frameNanoseconds() const;
 
     std::map<Control*, QWidget*> children_;
@@ -57,6 +66,10 @@ private:
     QTimer frameTimer_;
     QElapsedTimer sinceRepaint_;
     bool repaintPending_ = false;
+    bool motionHints_ = false;
+    bool motionHeldBack_ = false;  // a hint came, and the latest place has not been asked for
+    ReportedPointer reported_;      // the pointer as last reported in this window
+    QElapsedTimer sinceAsked_;
 };
 
 }  // namespace panyon::qt

@@ -72,6 +72,24 @@ class ShipControl(GameTestCase):
             self.move_ship(battle, point)
         self.look(battle, "ship-moved")
 
+    def test_after_a_fast_stream_of_moves_the_ship_stands_where_the_last_one_went(self):
+        battle = self.start_battle()
+        start = (190, 330)
+        self.move_ship(battle, start)
+        # Each stream zigzags across the field in 60 moves and ends at its own place; the
+        # second one with the left button held.
+        for end, held in (((300, 360), False), ((80, 300), True), ((200, 390), False)):
+            path = [(start[0] + (end[0] - start[0]) * i // 60 + (25 if i % 2 else -25),
+                     start[1] + (end[1] - start[1]) * i // 60) for i in range(60)] + [end]
+            if held:
+                self.desktop.press(1)
+            self.desktop.sweep([battle.screen_point(*point) for point in path])
+            self.wait_until_seen(battle, lambda p, end=end: views.heroine_centred_at(p, end),
+                                 "the heroine centred on the last place of the stream, %s" % (end,))
+            if held:
+                self.desktop.release(1)
+            start = end
+
     def test_holding_the_left_button_fires_shots_until_it_is_released(self):
         battle = self.start_battle()
         ship = (250, 385)

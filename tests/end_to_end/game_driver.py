@@ -386,6 +386,14 @@ class Desktop:
     def move(self, point):
         self.xdotool("mousemove", "--sync", point[0], point[1])
 
+    def sweep(self, points):
+        """Moves the pointer through the points in turn as fast as XTest takes them, each
+        move its own motion report, the way a fast mouse reports."""
+        moves = []
+        for x, y in points:
+            moves += ["mousemove", x, y]
+        self.xdotool(*moves)
+
     def click(self, button=1):
         self.xdotool("click", button)
 
