@@ -301,10 +301,16 @@ var panyonPage = (function () {
   const buttonCode = (domButton) => (domButton === 0 ? LEFT : domButton === 1 ? MIDDLE : domButton === 2 ? RIGHT : 0);
   const shiftOf = (e) => (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
 
+  let pointerMoving = false;  // a pointer move is being handed to the program
   function send(w, kind, button, held, e) {
     if (page.boxUp || page.ended || w.closing) return;
     const r = w.client.getBoundingClientRect();
-    page.module._panyon_web_pointer(w.id, kind, button, held, shiftOf(e), e.clientX - r.left, e.clientY - r.top);
+    pointerMoving = kind === MOVE;
+    try {
+      page.module._panyon_web_pointer(w.id, kind, button, held, shiftOf(e), e.clientX - r.left, e.clientY - r.top);
+    } finally {
+      pointerMoving = false;
+    }
   }
 
   // A finger on the field moves the heroine and holds the left button; a second finger is
@@ -404,15 +410,19 @@ var panyonPage = (function () {
   // --- Painting -----------------------------------------------------------------------------
   // What a handler changed is painted as soon as the handler has returned, once for all of
   // its changes: waiting for an animation frame would make the browser run a frame of the
-  // page for every step as well.
+  // page for every step as well. Pointer moves come with the display frames, as the browser
+  // hands them over: what they change is painted in the frame they came with, together with
+  // whatever else changes until then (a step), rather than once for each.
+  function paint() {
+    page.paintPending = false;
+    page.module._panyon_web_paint();
+    if (page.titleDrawnAt === null && page.windows.size > 0) page.titleDrawnAt = performance.now();
+  }
   page.requestPaint = function () {
     if (page.paintPending) return;
     page.paintPending = true;
-    queueMicrotask(() => {
-      page.paintPending = false;
-      page.module._panyon_web_paint();
-      if (page.titleDrawnAt === null && page.windows.size > 0) page.titleDrawnAt = performance.now();
-    });
+    if (pointerMoving) requestAnimationFrame(paint);
+    else queueMicrotask(paint);
   };
 
   function deviceRect(x, y, w, h) {
