@@ -132,11 +132,12 @@ class Battle:
         return [b - a for a, b in zip(times, times[1:])]
 
 
-def battle_seconds(browser, site, battle, seconds, during):
+def battle_seconds(browser, site, battle, seconds, during, gaps=None):
     """Renderer CPU per second over `seconds` whole seconds of a running battle. A second
     counts only if the battle stepped all through it; after a game over a new battle is
     begun. `during(battle, second)` fills each second. Returns the figure, the per-thread
-    shares, and the battle still running at the end."""
+    shares, and the battle still running at the end; the intervals between the steps of
+    every battle that ended are added to `gaps`."""
     counted = 0
     cpu = 0.0
     threads_before, threads_after = collections.Counter(), collections.Counter()
@@ -157,6 +158,8 @@ def battle_seconds(browser, site, battle, seconds, during):
             threads_before.update(threads)
             threads_after.update(threads_now)
         else:
+            if gaps is not None:
+                gaps.extend(battle.step_gaps())
             battle = None  # the battle ended in this second
     if counted == 0:
         raise RuntimeError("no second of a running battle in the time allowed")
@@ -180,11 +183,12 @@ def circle(battle, second):
 
 
 def battle(browser, site, seconds):
-    first = Battle(browser, site)
-    still, still_threads, going = battle_seconds(browser, site, first, seconds, rest)
-    # The pace of the steps in the first battle, the pointer still.
-    gaps = first.step_gaps()
-    report("battle step interval, median (%d steps)" % (len(gaps) + 1), statistics.median(gaps), 52, "ms")
+    # The pace of the steps is taken from the battles with the pointer still.
+    gaps = []
+    still, still_threads, going = battle_seconds(browser, site, Battle(browser, site), seconds, rest, gaps)
+    if going is not None:
+        gaps.extend(going.step_gaps())
+    report("battle step interval, median (%d intervals)" % len(gaps), statistics.median(gaps), 52, "ms")
     report("battle step interval, 99th percentile", percentile(gaps, 0.99), 56, "ms")
     report("renderer CPU, battle, pointer still", still, 0.02, "s/s")
     print("  by thread (s/s): " + still_threads)
