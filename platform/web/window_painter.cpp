@@ -344,15 +344,23 @@ void WindowPainter::paintFrame(const Frame& frame, const PixelRect& area)
         drawLines(id_, frame.caption(), font,
                   {rect.left + 8, rect.top, static_cast<int>(textWidth) + 2, captionHeight}, frame.foreColor(), false, false);
     }
+    // Only the controls that reach into the painted area: each one draws inside its own
+    // place, so the others would leave every pixel of the area as it is.
+    const auto reaches = [&](const Control& child) {
+        PixelRect place = pixelRect(child);
+        place.left += rect.left;
+        place.top += rect.top;
+        return place.intersects(area);
+    };
     const auto& children = frame.children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const Control& child = **it;
-        if (!child.visible() || child.isChildWindow()) continue;
+        if (!child.visible() || child.isChildWindow() || !reaches(child)) continue;
         paintDrawn(child, rect.left, rect.top);
     }
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const Control& child = **it;
-        if (!child.visible() || !child.isChildWindow()) continue;
+        if (!child.visible() || !child.isChildWindow() || !reaches(child)) continue;
         paintChildWindow(child, rect.left, rect.top, area);
     }
     panyon_page_paint_end(id_);

@@ -32,7 +32,7 @@ var panyonPage = (function () {
     paintPending: false,
     // What the tests and the measurements read.
     beeps: 0,
-    tones: 0,             // beeps that sounded (the page's audio runs after the first input)
+    tones: 0,             // beeps that sounded (the page's audio can sound after the first input)
     messageBoxes: [],
     endStatus: null,
     titleDrawnAt: null,
@@ -247,7 +247,10 @@ var panyonPage = (function () {
     element.appendChild(client);
     w.client = client;
     w.canvas = canvas;
-    w.ctx = canvas.getContext('2d', { alpha: false });
+    // A desynchronized canvas hands each painted frame straight to the browser's display
+    // compositor: the page's own frame (style, layout, commit) is not run for it, and that
+    // frame is what a step's repaint cost most of all.
+    w.ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
     sizeCanvas(w);
     clientInput(w);
     element.addEventListener('pointerdown', () => { if (!page.boxUp && !page.ended) raise(id); }, true);
@@ -298,10 +301,16 @@ var panyonPage = (function () {
   const buttonCode = (domButton) => (domButton === 0 ? LEFT : domButton === 1 ? MIDDLE : domButton === 2 ? RIGHT : 0);
   const shiftOf = (e) => (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
 
+  let pointerMoving = false;  // a pointer move is being handed to the program
   function send(w, kind, button, held, e) {
     if (page.boxUp || page.ended || w.closing) return;
     const r = w.client.getBoundingClientRect();
-    page.module._panyon_web_pointer(w.id, kind, button, held, shiftOf(e), e.clientX - r.left, e.clientY - r.top);
+    pointerMoving = kind === MOVE;
+    try {
+      page.module._panyon_web_pointer(w.id, kind, button, held, shiftOf(e), e.clientX - r.left, e.clientY - r.top);
+    } finally {
+      pointerMoving = false;
+    }
   }
 
   // A finger on the field moves the heroine and holds the left button; a second finger is
@@ -399,14 +408,21 @@ var panyonPage = (function () {
   }
 
   // --- Painting -----------------------------------------------------------------------------
+  // What a handler changed is painted as soon as the handler has returned, once for all of
+  // its changes: waiting for an animation frame would make the browser run a frame of the
+  // page for every step as well. Pointer moves come with the display frames, as the browser
+  // hands them over: what they change is painted in the frame they came with, together with
+  // whatever else changes until then (a step), rather than once for each.
+  function paint() {
+    page.paintPending = false;
+    page.module._panyon_web_paint();
+    if (page.titleDrawnAt === null && page.windows.size > 0) page.titleDrawnAt = performance.now();
+  }
   page.requestPaint = function () {
     if (page.paintPending) return;
     page.paintPending = true;
-    requestAnimationFrame(() => {
-      page.paintPending = false;
-      page.module._panyon_web_paint();
-      if (page.titleDrawnAt === null && page.windows.size > 0) page.titleDrawnAt = performance.now();
-    });
+    if (pointerMoving) requestAnimationFrame(paint);
+    else queueMicrotask(paint);
   };
 
   function deviceRect(x, y, w, h) {
@@ -491,25 +507,31 @@ var panyonPage = (function () {
     if (text === '') return;
     const ctx = page.windows.get(id).ctx;
     const f = deviceFont(font);
-    const metrics = fontMetrics(f.css);
-    const ascent = Math.round(metrics.ascent);
-    measureContext.font = f.css;
-    const measured = measureContext.measureText(text);
-    const width = Math.ceil(Math.max(measured.width, measured.actualBoundingBoxRight)) + Math.ceil(f.px / 4);
-    const left = Math.ceil(Math.max(0, measured.actualBoundingBoxLeft));
-    const height = ascent + Math.ceil(Math.max(metrics.descent, measured.actualBoundingBoxDescent)) + 2;
-    const bitmap = keptBitmap('t|' + f.css + '|' + rgb + '|' + underline + '|' + text, width + left, height, (c) => {
-      c.font = f.css;
-      c.fillStyle = rgbCss(rgb);
-      c.textBaseline = 'alphabetic';
-      c.fillText(text, left, ascent);
-      if (underline) {
-        // The gothics' own underline: 246/2048 of the size below the baseline, 104/2048 thick.
-        const thickness = Math.max(1, Math.round(f.px * 104 / 2048));
-        c.fillRect(left, ascent + Math.round(f.px * 246 / 2048) + 1, Math.round(measured.width), thickness);
-      }
-    });
-    ctx.drawImage(bitmap, d(x) - left, d(y));
+    const key = 't|' + f.css + '|' + rgb + '|' + underline + '|' + text;
+    let bitmap = kept.get(key);
+    if (bitmap === undefined) {
+      // Measured once, when the line is first drawn into its bitmap.
+      const metrics = fontMetrics(f.css);
+      const ascent = Math.round(metrics.ascent);
+      measureContext.font = f.css;
+      const measured = measureContext.measureText(text);
+      const width = Math.ceil(Math.max(measured.width, measured.actualBoundingBoxRight)) + Math.ceil(f.px / 4);
+      const left = Math.ceil(Math.max(0, measured.actualBoundingBoxLeft));
+      const height = ascent + Math.ceil(Math.max(metrics.descent, measured.actualBoundingBoxDescent)) + 2;
+      bitmap = keptBitmap(key, width + left, height, (c) => {
+        c.font = f.css;
+        c.fillStyle = rgbCss(rgb);
+        c.textBaseline = 'alphabetic';
+        c.fillText(text, left, ascent);
+        if (underline) {
+          // The gothics' own underline: 246/2048 of the size below the baseline, 104/2048 thick.
+          const thickness = Math.max(1, Math.round(f.px * 104 / 2048));
+          c.fillRect(left, ascent + Math.round(f.px * 246 / 2048) + 1, Math.round(measured.width), thickness);
+        }
+      });
+      bitmap.inkLeft = left;
+    }
+    ctx.drawImage(bitmap, d(x) - bitmap.inkLeft, d(y));
   };
 
   page.drawFocus = function (id, x, y, w, h) {
@@ -578,18 +600,38 @@ var panyonPage = (function () {
     page.timers.delete(id);
   };
 
+  // The page's audio, made at the first input: a browser lets a page sound only after one.
+  // Between tones it is suspended, as a context left running renders silence all the time,
+  // and that costs the page about as much as the battle's own steps.
   let audio = null;
+  let started = false;  // the context has run once, so the browser lets it sound
+  let sounding = 0;     // tones started and not yet ended
+  function quiet() {
+    if (audio && started && sounding === 0 && audio.state === 'running') audio.suspend();
+  }
+  function noteRunning() {
+    if (started || audio.state !== 'running') return;
+    started = true;
+    quiet();
+  }
   function ensureAudio() {
     if (audio === null && (window.AudioContext || window.webkitAudioContext)) {
-      try { audio = new (window.AudioContext || window.webkitAudioContext)(); } catch (error) { audio = false; }
+      try {
+        audio = new (window.AudioContext || window.webkitAudioContext)();
+        audio.addEventListener('statechange', noteRunning);
+        noteRunning();
+      } catch (error) {
+        audio = false;
+      }
     }
-    if (audio && audio.state === 'suspended') audio.resume();
+    if (audio && !started && audio.state === 'suspended') audio.resume();
   }
 
   // The system beep: a short soft tone.
   page.beep = function () {
     page.beeps++;
-    if (!audio || audio.state !== 'running') return;
+    if (!audio || !started || audio.state === 'closed') return;
+    if (audio.state === 'suspended') audio.resume();
     const t = audio.currentTime;
     const tone = audio.createOscillator();
     const gain = audio.createGain();
@@ -599,8 +641,13 @@ var panyonPage = (function () {
     gain.gain.exponentialRampToValueAtTime(0.12, t + 0.01);
     gain.gain.exponentialRampToValueAtTime(0.0001, t + 0.12);
     tone.connect(gain).connect(audio.destination);
+    tone.addEventListener('ended', () => {
+      sounding--;
+      quiet();
+    });
     tone.start(t);
     tone.stop(t + 0.13);
+    sounding++;
     page.tones++;
   };
 
