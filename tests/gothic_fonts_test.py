@@ -49,6 +49,13 @@ def main():
             missing = sorted(characters - held)
             if missing:
                 problems.append("%s lacks characters of the %s: %s" % (name, what, "".join(missing)))
+        # The auto-hinter hints a glyph by the first script that claims one of its
+        # characters: a kept glyph keeps all of them.
+        source_cmap = TTFont(str(source)).getBestCmap()
+        kept_glyphs = {source_cmap[ord(c)] for c in held}
+        dropped = sorted(chr(code) for code, glyph in source_cmap.items() if glyph in kept_glyphs and chr(code) not in held)
+        if dropped:
+            problems.append("%s lacks characters that share a glyph with one it holds: %s" % (name, "".join(dropped)))
         names = {record.nameID: record.toUnicode() for record in font["name"].names if record.nameID in (1, 4, 6)}
         if set(names.values()) != {family}:
             problems.append("%s is named %s, not %s" % (name, sorted(set(names.values())), family))

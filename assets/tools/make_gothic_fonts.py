@@ -16,6 +16,8 @@ message boxes, the help document), and the ideographs FreeType's auto-hinter mea
 face by. The desktop's slight hinting is the auto-hinter's: it places the heights it snaps
 to from the outlines of those ideographs (the blue zones of its CJK script) and the widths
 of its strokes from 田 and 囗, and a cut without them would be hinted, and drawn, otherwise.
+It also hints a glyph by the first script that claims one of the glyph's characters (in
+IPAGothic the halfwidth ･ is also the Latin ·), so every character of a kept glyph is kept.
 Run it again when any of the texts changes (fontTools, from python3-fonttools):
 
     /usr/bin/python3 assets/tools/make_gothic_fonts.py build/tests/panyon-shown-text
@@ -59,6 +61,13 @@ def shown_characters(tool):
     return "".join(sorted(c for c in characters if c not in "\r\n\t"))
 
 
+def same_glyph_characters(font, text):
+    """The characters of the font that share a glyph with a character of the text."""
+    cmap = font.getBestCmap()
+    glyphs = {cmap[ord(c)] for c in text if ord(c) in cmap}
+    return "".join(sorted(set(text) | {chr(code) for code, glyph in cmap.items() if glyph in glyphs}))
+
+
 def rename(font, family, source):
     names = font["name"]
     names.names = [record for record in names.names if record.nameID not in IDENTITY_NAME_IDS]
@@ -85,7 +94,7 @@ def build(tool, out_dir):
     for source, family, file_name in GOTHICS:
         font = TTFont(str(source), recalcTimestamp=False, recalcBBoxes=False)
         subsetter = subset.Subsetter(options())
-        subsetter.populate(text=text)
+        subsetter.populate(text=same_glyph_characters(font, text))
         subsetter.subset(font)
         rename(font, family, source.stem)
         font.save(str(out_dir / file_name))
