@@ -219,6 +219,8 @@ TEST(OwnFontConfiguration, ListsNoFontOfTheSystem)
     const Environment environment;
     setenv("HOME", scratchFolder("home").c_str(), 1);
     ASSERT_TRUE(useProgramFontConfiguration());
+    // Never replaced by the system's on a later look at the files.
+    EXPECT_EQ(FcConfigGetRescanInterval(nullptr), 0);
     FcPattern* any = FcPatternCreate();
     FcObjectSet* family = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* listed = FcFontList(nullptr, any, family);

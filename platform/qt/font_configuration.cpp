@@ -112,8 +112,11 @@ bool useProgramFontConfiguration()
         const std::string text = fontConfigurationText(*files);
         // FcConfigSetCurrent builds the configuration's (empty) font list and takes a
         // reference of its own.
+        // Fontconfig looks again at a configuration's files every 30 seconds and, when one has
+        // changed, loads the system's configuration in its place; this one lists no font
+        // folder to look at, so it is never looked at again.
         made = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue) &&
-               FcConfigSetCurrent(config);
+               FcConfigSetRescanInterval(config, 0) && FcConfigSetCurrent(config);
     }
     FcConfigDestroy(config);
     return made;
