@@ -55,7 +55,7 @@ struct FormatCase {
     double points;
     bool bold;
     bool italic;
-    const char* family;  // what the installed fonts resolve it to
+    const char* family;  // the face that draws it: one the program carries
     int pixels;          // at 96 dpi
 };
 
@@ -64,9 +64,9 @@ TEST(RichTextCharFormat, SubstitutesTheFamilyAndSizesInPixels)
     FontSubstitution fonts;
     const FormatCase cases[] = {
         {"ＤＨＰ行書体", 11.5, true, true, kBrushFamily, 15},
-        {"ＭＳ ゴシック", 18.0, true, false, "IPAGothic", 24},
-        {"ＭＳ Ｐゴシック", 9.0, false, true, "IPAPGothic", 12},
-        {"", 12.0, false, false, "IPAPGothic", 16},
+        {"ＭＳ ゴシック", 18.0, true, false, "PanyonGothic", 24},
+        {"ＭＳ Ｐゴシック", 9.0, false, true, "PanyonPGothic", 12},
+        {"", 12.0, false, false, "PanyonPGothic", 16},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.fontName);

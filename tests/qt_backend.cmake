@@ -15,3 +15,10 @@ panyon_test(caption_text_test
   SOURCES caption_text_test.cpp
   LIBS panyon_qt
   ENV QT_QPA_PLATFORM=offscreen)
+
+# The font configuration the program starts with, against the system's.
+pkg_check_modules(PANYON_TEST_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+panyon_test(font_configuration_test
+  SOURCES font_configuration_test.cpp
+  LIBS panyon_qt PkgConfig::PANYON_TEST_FONTCONFIG)
+target_compile_definitions(font_configuration_test PRIVATE PANYON_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

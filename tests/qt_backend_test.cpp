@@ -401,7 +401,7 @@ TEST_F(QtWindows, EachButtonIsAPushButtonWithItsCaptionPlaceAndFont)
         EXPECT_TRUE(push->focusPolicy() & Qt::TabFocus);
 
         const QFont font = push->font();
-        EXPECT_EQ(QFontInfo(font).family(), "IPAPGothic");
+        EXPECT_EQ(QFontInfo(font).family(), "PanyonPGothic");
         EXPECT_EQ(font.bold(), c.bold);
         if (c.pixelSize != 0) {
             EXPECT_EQ(font.pixelSize(), c.pixelSize);
@@ -544,6 +544,7 @@ TEST_F(QtWindows, EachLabelShowsItsWholeCaptionInItsFont)
         if (c.caption != nullptr) toolkit.dispatch([&] { label->setCaption(c.caption); });
         const Pixels grab(widget(window));
 
+        // The installed font the program's cut was made from: the cut draws the same letters.
         QFont font;
         font.setFamily("IPAPGothic");
         font.setPixelSize(c.pixelSize);
@@ -706,7 +707,7 @@ TEST_F(QtWindows, HudTextIsDrawnInTheMonospacedGothic)
 {
     startBattle();
     Form1& battle = program.form1;
-    QFont gothic;
+    QFont gothic;  // the installed font the program's cut was made from
     gothic.setFamily("IPAGothic");
     gothic.setPixelSize(13);  // 9.75 pt
     gothic.setBold(true);

@@ -16,4 +16,4 @@ endif()
 # only Debian's own interpreter sees.
 find_program(PANYON_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 panyon_regeneration_test(help_font_regenerates PYTHON ${PANYON_DEBIAN_PYTHON}
-                         SCRIPT make_help_font.py COMMITTED fonts PATTERNS *.ttf)
+                         SCRIPT make_help_font.py COMMITTED fonts PATTERNS help_brush.ttf)

@@ -10,6 +10,10 @@ target_link_libraries(panyon-shown-text PRIVATE panyon_replay panyon_rich_text p
 add_test(NAME web_fonts_hold_the_shown_text
          COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/web_fonts_test.py $<TARGET_FILE:panyon-shown-text>)
 set_tests_properties(web_fonts_hold_the_shown_text PROPERTIES LABELS web ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+# And so do the desktop program's gothic faces (assets/fonts/panyon_*gothic.ttf).
+add_test(NAME gothic_fonts_hold_the_shown_text
+         COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/gothic_fonts_test.py $<TARGET_FILE:panyon-shown-text>)
+set_tests_properties(gothic_fonts_hold_the_shown_text PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 
 if(PANYON_QT)
   add_executable(panyon-desktop-grabs ${CMAKE_CURRENT_LIST_DIR}/web/desktop_window_grabs.cpp)

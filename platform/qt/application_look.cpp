@@ -12,6 +12,7 @@
 #include <string>
 
 #include "assets/embedded_assets.h"
+#include "platform/qt/font_configuration.h"
 
 namespace panyon::qt {
 
@@ -77,6 +78,10 @@ void prepareQtEnvironment()
     if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && !sessionBusInRuntimeFolder()) {
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
+
+    // The program draws only in the faces it carries: fontconfig is given no font folders
+    // to read, only the system's rendering defaults (font_configuration.h).
+    useProgramFontConfiguration();
 }
 
 void applyApplicationLook()

@@ -33,10 +33,13 @@ int pixelsForPoints(double points) { return static_cast<int>(std::lround(points 
 
 FontSubstitution::~FontSubstitution()
 {
-    if (helpBrushId_ >= 0) QFontDatabase::removeApplicationFont(helpBrushId_);
+    for (const Carried* face : {&pGothic_, &gothic_, &helpBrush_}) {
+        if (face->id >= 0) QFontDatabase::removeApplicationFont(face->id);
+    }
 }
 
 // Any installed family that can write Japanese, used when none of the named ones is there.
+// Asking for it reads the whole font list of the system.
 QString FontSubstitution::anyJapaneseFamily()
 {
     if (!anyJapanese_) {
@@ -46,40 +49,51 @@ QString FontSubstitution::anyJapaneseFamily()
     return *anyJapanese_;
 }
 
-// The help document's brush lettering comes with the program: a cut of the brush font that
-// holds just the document's characters. Laying the document out in the installed font
-// would page several megabytes of it into memory. It is registered from memory, so no path
-// of the file system is opened for it; when it cannot be, the installed fonts are used.
-QString FontSubstitution::helpBrushFamily()
+// The faces come with the program: cuts that hold just the characters it shows, so that no
+// font of the system is needed and laying out text pages in no more of a font than it
+// uses. They are registered from the program's own bytes, which stay in place for as long
+// as the program runs, so nothing is copied and no path of the file system is opened.
+QString FontSubstitution::carriedFamily(Carried& face, std::string_view path)
 {
-    if (!helpBrush_) {
-        const std::span<const unsigned char> bytes = assets::embeddedFile("fonts/help_brush.ttf");
+    if (!face.family) {
+        const std::span<const unsigned char> bytes = assets::embeddedFile(path);
         if (!bytes.empty()) {
             makeApplicationFontSet();
-            helpBrushId_ = QFontDatabase::addApplicationFontFromData(
-                QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+            face.id = QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
         }
-        const QStringList registered =
-            helpBrushId_ < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(helpBrushId_);
-        helpBrush_ = registered.isEmpty() ? QString() : registered.front();
+        const QStringList registered = face.id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(face.id);
+        face.family = registered.isEmpty() ? QString() : registered.front();
     }
-    return *helpBrush_;
+    return *face.family;
 }
 
 QStringList FontSubstitution::families(std::string_view designName)
 {
+    const QString pGothic = carriedFamily(pGothic_, "fonts/panyon_pgothic.ttf");
+    const QString gothic = carriedFamily(gothic_, "fonts/panyon_gothic.ttf");
     QStringList result;
+    const auto carriedOrInstalled = [&](const QString& carried, const char* installed) {
+        result << (carried.isEmpty() ? QString(installed) : carried);
+    };
     if (designName == kMsGothic) {
-        result << "IPAGothic" << "IPAPGothic";
+        carriedOrInstalled(gothic, "IPAGothic");
+        carriedOrInstalled(pGothic, "IPAPGothic");
     } else if (designName == "ＤＨＰ行書体") {
-        if (const QString brush = helpBrushFamily(); !brush.isEmpty()) result << brush;
-        result << "KouzanBrushFontGyousyo" << "KouzanBrushFont" << "IPAPGothic";
+        const QString brush = carriedFamily(helpBrush_, "fonts/help_brush.ttf");
+        if (brush.isEmpty()) result << "KouzanBrushFontGyousyo" << "KouzanBrushFont";
+        else result << brush;
+        carriedOrInstalled(pGothic, "IPAPGothic");
     } else {
         // "ＭＳ Ｐゴシック" and the default user-interface font.
-        result << "IPAPGothic" << "IPAGothic";
+        carriedOrInstalled(pGothic, "IPAPGothic");
+        carriedOrInstalled(gothic, "IPAGothic");
     }
-    const QString fallback = anyJapaneseFamily();
-    if (!fallback.isEmpty() && !result.contains(fallback)) result << fallback;
+    // Only when a carried face is missing: the system's fonts are then all there is.
+    if (pGothic.isEmpty() || gothic.isEmpty()) {
+        const QString fallback = anyJapaneseFamily();
+        if (!fallback.isEmpty() && !result.contains(fallback)) result << fallback;
+    }
     return result;
 }
 

@@ -1,9 +1,12 @@
-// The one place where the design's Japanese font names become installed fonts.
+// The one place where the design's Japanese font names become fonts.
 //
-// "ＭＳ Ｐゴシック" -> IPAPGothic, "ＭＳ ゴシック" -> IPAGothic, "ＤＨＰ行書体" -> the
-// brush font that comes with the program for the help document (PanyonHelpBrush), then the
-// installed KouzanBrushFontGyousyo; each falls back to any installed Japanese font.
-// Point sizes are taken at 96 dpi, so a font has the same pixel size on every screen.
+// The program carries the faces it draws in: "ＭＳ Ｐゴシック" -> PanyonPGothic and
+// "ＭＳ ゴシック" -> PanyonGothic, cuts of IPAPGothic and IPAGothic holding every character
+// the program shows (assets/fonts/panyon_*gothic.ttf), and "ＤＨＰ行書体" -> the help
+// document's brush lettering (PanyonHelpBrush). Where a carried face cannot be registered,
+// the installed IPAPGothic, IPAGothic and KouzanBrushFontGyousyo stand in, then any
+// installed Japanese font. Point sizes are taken at 96 dpi, so a font has the same pixel
+// size on every screen.
 #pragma once
 
 #include <QFont>
@@ -24,8 +27,9 @@ int pixelsForPoints(double points);
 
 // Builds the QFonts of the design's fonts and keeps them: a window repaints the same few
 // fonts again and again, and building a font and resolving its families is costly. It
-// registers the help document's brush font with the application the first time that font
-// is asked for, and takes it away again when it goes.
+// registers the gothic faces with the application the first time any font is asked for,
+// and the help document's brush font the first time that font is asked for, and takes
+// them away again when it goes.
 class FontSubstitution {
 public:
     FontSubstitution() = default;
@@ -33,8 +37,8 @@ public:
     FontSubstitution& operator=(const FontSubstitution&) = delete;
     ~FontSubstitution();
 
-    // Installed families to try for a design font name, best first. The default
-    // user-interface font (an empty name) is the proportional gothic.
+    // Families to try for a design font name, best first. The default user-interface font
+    // (an empty name) is the proportional gothic.
     QStringList families(std::string_view designName);
     // A QFont for a design font: substituted family, pixel size, weight, slant, underline.
     const QFont& font(const Font& font);
@@ -42,15 +46,19 @@ public:
     const QFont& defaultUiFont();
 
 private:
-    QString helpBrushFamily();
+    struct Carried {
+        std::optional<QString> family;  // empty: the face could not be registered
+        int id = -1;
+    };
+    // The family of a face the program carries, registered the first time it is asked for.
+    QString carriedFamily(Carried& face, std::string_view path);
     QString anyJapaneseFamily();
 
     using Key = std::tuple<std::string, float, bool, bool, bool>;
     std::map<Key, QFont> built_;
     std::optional<QFont> defaultUi_;
     std::optional<QString> anyJapanese_;
-    std::optional<QString> helpBrush_;  // empty: the embedded font could not be registered
-    int helpBrushId_ = -1;
+    Carried pGothic_, gothic_, helpBrush_;
 };
 
 }  // namespace panyon::qt

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it with apt as a user's system would (pulling in its
-# Qt and font dependencies), starts the installed program under Xvfb, sees the title
+# Qt dependencies; it carries its fonts and needs none of the system's), starts the installed program under Xvfb, sees the title
 # window, quits it, and removes the package again. Needs root; skipped (77) otherwise.
 set -euo pipefail
 build=$1
@@ -25,9 +25,13 @@ trap cleanup EXIT
 (cd "$build" && cpack -G DEB -B "$work" >/dev/null)
 package=$(ls "$work"/panyongame_*.deb)
 dpkg-deb --field "$package" Depends | tr ',' '\n' | sed 's/^ *//' > "$work/depends"
-for needed in libqt6widgets6 fonts-ipafont-gothic qt6-qpa-plugins; do
+for needed in libqt6widgets6 qt6-qpa-plugins; do
   grep -q "^$needed" "$work/depends" || { echo "the package does not depend on $needed"; exit 1; }
 done
+if grep -q '^fonts-' "$work/depends"; then
+  echo "the package depends on a font package: $(grep '^fonts-' "$work/depends" | tr '\n' ' ')"
+  exit 1
+fi
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
 test -x /usr/games/panyongame
 test -s /usr/share/man/man6/panyongame.6.gz
