@@ -24,7 +24,7 @@ SCREEN = "1280x1024x24"
 # Generous bounds: the tests must pass on a loaded two-core machine and under the
 # sanitizers. They only limit how long a poll may wait; nothing is asserted about time.
 START_TIMEOUT = 30.0
-WINDOW_TIMEOUT = 20.0
+WINDOW_TIMEOUT = 45.0
 
 
 def twips(value):
