@@ -12,13 +12,12 @@ missing from a cut would be drawn by whatever font the system has, or not at all
 the program reads no font folder of the system.
 """
 
-import json
 import pathlib
-import subprocess
 import sys
-import tempfile
 
 from fontTools.ttLib import TTFont
+
+import font_cut_checks
 
 ASSETS = pathlib.Path(__file__).resolve().parents[1] / "assets"
 sys.path.insert(0, str(ASSETS / "tools"))
@@ -31,10 +30,10 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     tool = pathlib.Path(sys.argv[1])
-    shown = json.loads(subprocess.run([str(tool)], check=True, capture_output=True).stdout.decode("utf-8"))
+    captions, help_text = font_cut_checks.shown_texts(tool)
     wanted = {
-        "captions, HUD and message boxes": set("".join(shown["shown"])) - set("\r\n"),
-        "help document": set(shown["help"]) - set("\r\n"),
+        "captions, HUD and message boxes": captions,
+        "help document": help_text,
         "ASCII": {chr(c) for c in range(0x20, 0x7F)},
     }
     problems = []
@@ -60,14 +59,8 @@ def main():
         if set(names.values()) != {family}:
             problems.append("%s is named %s, not %s" % (name, sorted(set(names.values())), family))
         print("%s: %d characters" % (name, len(held)))
-    with tempfile.TemporaryDirectory() as scratch:
-        for path in make_gothic_fonts.build(tool, pathlib.Path(scratch)):
-            if path.read_bytes() != (FONTS / path.name).read_bytes():
-                problems.append("%s is not what make_gothic_fonts.py makes now: run it again" % path.name)
-    for problem in problems:
-        print("FAIL " + problem)
-    print("gothic fonts: %d passed, %d failed" % (0 if problems else 1, len(problems)))
-    sys.exit(1 if problems else 0)
+    problems += font_cut_checks.regenerated_differences(make_gothic_fonts.build, tool, FONTS, "make_gothic_fonts.py")
+    font_cut_checks.finish("gothic fonts", problems)
 
 
 if __name__ == "__main__":

@@ -53,12 +53,24 @@ AUTOHINTER_IDEOGRAPHS = (
 IDENTITY_NAME_IDS = {1, 2, 3, 4, 6, 16, 17, 18, 21, 22}
 
 
-def shown_characters(tool):
-    """Every character the program can show, and printable ASCII."""
+def shown_text(tool):
+    """The set of characters panyon-shown-text says the program can show."""
     shown = json.loads(subprocess.run([str(tool)], check=True, capture_output=True).stdout.decode("utf-8"))
-    characters = set("".join(shown["shown"])) | set(shown["help"]) | {chr(c) for c in range(0x20, 0x7F)}
-    characters |= set(AUTOHINTER_IDEOGRAPHS)
+    return set("".join(shown["shown"])) | set(shown["help"])
+
+
+def printable_ascii():
+    return {chr(c) for c in range(0x20, 0x7F)}
+
+
+def as_text(characters):
+    """The characters in order, without line breaks and tabs."""
     return "".join(sorted(c for c in characters if c not in "\r\n\t"))
+
+
+def shown_characters(tool):
+    """Every character the program can show, printable ASCII and the auto-hinter's ideographs."""
+    return as_text(shown_text(tool) | printable_ascii() | set(AUTOHINTER_IDEOGRAPHS))
 
 
 def same_glyph_characters(font, text):
@@ -68,16 +80,17 @@ def same_glyph_characters(font, text):
     return "".join(sorted(set(text) | {chr(code) for code, glyph in cmap.items() if glyph in glyphs}))
 
 
-def rename(font, family, source):
+def rename(font, family, description):
+    """Names the cut as a font of its own, with a description of what it was cut from."""
     names = font["name"]
     names.names = [record for record in names.names if record.nameID not in IDENTITY_NAME_IDS]
     for name_id, text in ((1, family), (2, "Regular"), (3, family + " Regular"), (4, family), (6, family)):
         names.setName(text, name_id, 3, 1, 0x409)
-    names.setName("A cut of %s (IPA Font License v1.0) holding the characters of ぱにょんげえむ." % source,
-                  10, 3, 1, 0x409)
+    names.setName(description, 10, 3, 1, 0x409)
 
 
 def options():
+    """Subsetting that keeps every layout feature and name record, and the file's timestamp."""
     result = subset.Options()
     result.layout_features = ["*"]
     result.name_IDs = ["*"]
@@ -96,7 +109,7 @@ def build(tool, out_dir):
         subsetter = subset.Subsetter(options())
         subsetter.populate(text=same_glyph_characters(font, text))
         subsetter.subset(font)
-        rename(font, family, source.stem)
+        rename(font, family, "A cut of %s (IPA Font License v1.0) holding the characters of ぱにょんげえむ." % source.stem)
         font.save(str(out_dir / file_name))
         written.append(out_dir / file_name)
     return written

@@ -81,27 +81,17 @@ bool reportLatestPointer(QWidget& top, const ReportedPointer& last)
 }
 
 MotionReportWatch::MotionReportWatch(std::function<void(unsigned long, const ReportedPointer&, bool)> reported)
-    : reported_(std::move(reported))
+    : XEventWatch(XCB_MOTION_NOTIFY), reported_(std::move(reported))
 {
-    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-MotionReportWatch::~MotionReportWatch()
+void MotionReportWatch::seen(const void* event)
 {
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
-bool MotionReportWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_MOTION_NOTIFY) return false;
-    const auto* motion = static_cast<const xcb_motion_notify_event_t*>(message);
+    const auto* motion = static_cast<const xcb_motion_notify_event_t*>(event);
     // A place the program sent itself counts as a hint too: the toolkit drops a motion report
     // that a later one follows, and a hint the server sent just before it may have gone so.
-    const bool heldBack = motion->detail == XCB_MOTION_HINT || (event->response_type & 0x80) != 0;
+    const bool heldBack = motion->detail == XCB_MOTION_HINT || (motion->response_type & 0x80) != 0;
     reported_(motion->event, {motion->event_x, motion->event_y, motion->state, motion->time, true}, heldBack);
-    return false;
 }
 
 }  // namespace panyon::qt

@@ -13,10 +13,11 @@
 // latest place of a run of moves with the same buttons held standing for the run, as desktop
 // toolkits coalesce moves while a program is busy.
 #pragma once
-#include <QAbstractNativeEventFilter>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+
+#include "platform/qt/x_event_watch.h"
 
 namespace panyon::qt {
 
@@ -46,13 +47,13 @@ bool reportLatestPointer(QWidget& top, const ReportedPointer& last);
 // Sees every motion report the program takes in, before the toolkit does, and tells
 // `reported(window, place, heldBack)` about it; `heldBack` says that the server may now hold
 // reports back until the program asks.
-class MotionReportWatch : public QAbstractNativeEventFilter {
+class MotionReportWatch : public XEventWatch {
 public:
     explicit MotionReportWatch(std::function<void(unsigned long window, const ReportedPointer& place, bool hint)> reported);
-    ~MotionReportWatch() override;
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void seen(const void* event) override;
+
     std::function<void(unsigned long, const ReportedPointer&, bool)> reported_;
 };
 

@@ -104,25 +104,15 @@ QPoint placeOnScreen(QPoint designed, QSize client)
 }
 
 DestroyedWindowWatch::DestroyedWindowWatch(std::function<void(unsigned long)> destroyed)
-    : destroyed_(std::move(destroyed))
+    : XEventWatch(XCB_DESTROY_NOTIFY), destroyed_(std::move(destroyed))
 {
-    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-DestroyedWindowWatch::~DestroyedWindowWatch()
+void DestroyedWindowWatch::seen(const void* event)
 {
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
-bool DestroyedWindowWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_DESTROY_NOTIFY) return false;
-    const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+    const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(event);
     // Only a window's own notice counts; the same event reaches its parent for a child.
     if (destroyed->event == destroyed->window) destroyed_(destroyed->window);
-    return false;
 }
 
 }  // namespace panyon::qt

@@ -3,12 +3,12 @@
 // another program destroys one of them.
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QPoint>
 #include <QSize>
 #include <functional>
 
 #include "platform/design.h"
+#include "platform/qt/x_event_watch.h"
 
 class QWidget;
 
@@ -33,13 +33,13 @@ QSize frameExtra();
 
 // Tells when an X11 window of ours is destroyed by another program (as `xdotool
 // windowclose` does): the callback gets the native window id.
-class DestroyedWindowWatch : public QAbstractNativeEventFilter {
+class DestroyedWindowWatch : public XEventWatch {
 public:
     explicit DestroyedWindowWatch(std::function<void(unsigned long window)> destroyed);
-    ~DestroyedWindowWatch() override;
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void seen(const void* event) override;
+
     std::function<void(unsigned long)> destroyed_;
 };
 

@@ -12,16 +12,15 @@ document's; no cut may carry the name of the font it was cut from (the IPA Font 
 asks for that), and the licence goes with them.
 """
 
-import json
 import pathlib
-import subprocess
 import sys
-import tempfile
 
 from fontTools.ttLib import TTFont
 
 WEB = pathlib.Path(__file__).resolve().parents[2] / "platform" / "web"
 sys.path.insert(0, str(WEB / "tools"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+import font_cut_checks  # noqa: E402
 import make_web_fonts  # noqa: E402
 
 FONTS = WEB / "site" / "fonts"
@@ -35,9 +34,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     tool = pathlib.Path(sys.argv[1])
-    shown = json.loads(subprocess.run([str(tool)], check=True, capture_output=True).stdout.decode("utf-8"))
-    captions = set("".join(shown["shown"])) - set("\r\n")
-    help_text = set(shown["help"]) - set("\r\n")
+    captions, help_text = font_cut_checks.shown_texts(tool)
     page_text = make_web_fonts.page_characters()
     ascii_text = {chr(c) for c in range(0x20, 0x7F)}
     problems = []
@@ -60,14 +57,8 @@ def main():
     if "IPA Font License" not in (FONTS / "LICENSE-IPAfont.txt").read_text(encoding="utf-8") and \
             "IPAフォントライセンス" not in (FONTS / "LICENSE-IPAfont.txt").read_text(encoding="utf-8"):
         problems.append("LICENSE-IPAfont.txt does not hold the IPA Font License")
-    with tempfile.TemporaryDirectory() as scratch:
-        for path in make_web_fonts.build(tool, pathlib.Path(scratch)):
-            if path.read_bytes() != (FONTS / path.name).read_bytes():
-                problems.append("%s is not what make_web_fonts.py makes now: run it again" % path.name)
-    for problem in problems:
-        print("FAIL " + problem)
-    print("web fonts: %d passed, %d failed" % (0 if problems else 1, len(problems)))
-    sys.exit(1 if problems else 0)
+    problems += font_cut_checks.regenerated_differences(make_web_fonts.build, tool, FONTS, "make_web_fonts.py")
+    font_cut_checks.finish("web fonts", problems)
 
 
 if __name__ == "__main__":

@@ -24,9 +24,8 @@ the cuts (page.js loads fonts/panyon-pgothic.woff2 and fonts/panyon-gothic.woff2
 """
 
 import argparse
-import json
 import logging
-import subprocess
+import sys
 from pathlib import Path
 
 from fontTools import subset
@@ -34,8 +33,12 @@ from fontTools.ttLib import TTFont
 
 WEB = Path(__file__).resolve().parent.parent
 REPO = WEB.parent.parent
+# The desktop's cuts are made from the same fonts, named and subset the same way.
+sys.path.insert(0, str(REPO / "assets" / "tools"))
+from make_gothic_fonts import IPA, as_text, printable_ascii, rename, shown_text  # noqa: E402
+from make_gothic_fonts import options as desktop_options  # noqa: E402
+
 SITE = WEB / "site"
-IPA = Path("/usr/share/fonts/opentype/ipafont-gothic")
 IPA_COPYRIGHT = Path("/usr/share/doc/fonts-ipafont-gothic/copyright")
 HELP_BRUSH = REPO / "assets" / "fonts" / "help_brush.ttf"
 # (source, family, file)
@@ -43,7 +46,6 @@ GOTHICS = [(IPA / "ipagp.ttf", "PanyonPGothic", "panyon-pgothic.woff2"),
            (IPA / "ipag.ttf", "PanyonGothic", "panyon-gothic.woff2")]
 BRUSH_FILE = "panyon-help-brush.woff2"
 LICENCE_FILE = "LICENSE-IPAfont.txt"
-IDENTITY_NAME_IDS = {1, 2, 3, 4, 6, 16, 17, 18, 21, 22}
 
 
 def page_characters():
@@ -55,32 +57,12 @@ def page_characters():
     return found
 
 
-def shown_characters(tool):
-    shown = json.loads(subprocess.run([str(tool)], check=True, capture_output=True).stdout.decode("utf-8"))
-    characters = set("".join(shown["shown"])) | set(shown["help"])
-    return characters
-
-
 def gothic_characters(tool):
-    characters = {chr(c) for c in range(0x20, 0x7F)} | shown_characters(tool) | page_characters()
-    return "".join(sorted(c for c in characters if c not in "\r\n\t"))
-
-
-def rename(font, family, description):
-    names = font["name"]
-    names.names = [record for record in names.names if record.nameID not in IDENTITY_NAME_IDS]
-    for name_id, text in ((1, family), (2, "Regular"), (3, family + " Regular"), (4, family), (6, family)):
-        names.setName(text, name_id, 3, 1, 0x409)
-    names.setName(description, 10, 3, 1, 0x409)
+    return as_text(printable_ascii() | shown_text(tool) | page_characters())
 
 
 def options():
-    result = subset.Options()
-    result.layout_features = ["*"]
-    result.name_IDs = ["*"]
-    result.name_languages = ["*"]
-    result.notdef_outline = True
-    result.recalc_timestamp = False
+    result = desktop_options()
     result.flavor = "woff2"
     return result
 
