@@ -34,6 +34,8 @@ from pathlib import Path
 from fontTools import subset
 from fontTools.ttLib import TTFont
 
+from font_cutting import options, rename
+
 ASSETS = Path(__file__).resolve().parent.parent
 IPA = Path("/usr/share/fonts/opentype/ipafont-gothic")
 # (source, family, file)
@@ -48,9 +50,6 @@ AUTOHINTER_IDEOGRAPHS = (
     "他们你來們到和地对對就席我时時會来為能舰說说这這齊军同已愿既星是景民照现現理用置要軍那配里開雷露面顾"
     "个为人他以们你來個們到和大对對就我时時有来為要說说主些因它想意理生當看着置者自著裡过还进進過道還里面"
     "田囗")
-# Name records that identify the face; all of them are replaced so that no language's
-# record still names the font it was cut from.
-IDENTITY_NAME_IDS = {1, 2, 3, 4, 6, 16, 17, 18, 21, 22}
 
 
 def shown_text(tool):
@@ -78,26 +77,6 @@ def same_glyph_characters(font, text):
     cmap = font.getBestCmap()
     glyphs = {cmap[ord(c)] for c in text if ord(c) in cmap}
     return "".join(sorted(set(text) | {chr(code) for code, glyph in cmap.items() if glyph in glyphs}))
-
-
-def rename(font, family, description):
-    """Names the cut as a font of its own, with a description of what it was cut from."""
-    names = font["name"]
-    names.names = [record for record in names.names if record.nameID not in IDENTITY_NAME_IDS]
-    for name_id, text in ((1, family), (2, "Regular"), (3, family + " Regular"), (4, family), (6, family)):
-        names.setName(text, name_id, 3, 1, 0x409)
-    names.setName(description, 10, 3, 1, 0x409)
-
-
-def options():
-    """Subsetting that keeps every layout feature and name record, and the file's timestamp."""
-    result = subset.Options()
-    result.layout_features = ["*"]
-    result.name_IDs = ["*"]
-    result.name_languages = ["*"]
-    result.notdef_outline = True
-    result.recalc_timestamp = False
-    return result
 
 
 def build(tool, out_dir):

@@ -22,6 +22,9 @@ from pathlib import Path
 from fontTools import subset
 from fontTools.ttLib import TTFont
 
+from font_cutting import options as cutting_options
+from font_cutting import rename
+
 ASSETS = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ASSETS / "help"))
 import make_help_rtf  # noqa: E402  (the document's text)
@@ -30,9 +33,6 @@ SOURCE_FONT = Path("/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu-gy
 FAMILY = "PanyonHelpBrush"
 FILE_NAME = "help_brush.ttf"
 
-# Name records that identify the face; all of them are replaced so that no language's
-# record still names the installed font.
-IDENTITY_NAME_IDS = {1, 2, 3, 4, 6, 16, 17, 18, 21, 22}
 
 
 def document_characters():
@@ -41,29 +41,15 @@ def document_characters():
     return "".join(sorted(characters))
 
 
-def rename(font):
-    names = font["name"]
-    names.names = [record for record in names.names if record.nameID not in IDENTITY_NAME_IDS]
-    for name_id, text in ((1, FAMILY), (2, "Regular"), (3, FAMILY + " Regular"),
-                          (4, FAMILY), (6, FAMILY)):
-        names.setName(text, name_id, 3, 1, 0x409)
-    names.setName("Characters of the ぱにょんげえむ help document, cut from the public-domain "
-                  "Kouzan brush font (KouzanBrushFontGyousyo).", 10, 3, 1, 0x409)
-
-
 def build(out_dir):
-    options = subset.Options()
-    options.layout_features = ["*"]
-    options.name_IDs = ["*"]
-    options.name_languages = ["*"]
-    options.notdef_outline = True
-    options.recalc_timestamp = False
+    options = cutting_options()
     options.drop_tables += ["mort"]  # an old layout table no renderer here reads
     font = TTFont(str(SOURCE_FONT), recalcTimestamp=False)
     subsetter = subset.Subsetter(options)
     subsetter.populate(text=document_characters())
     subsetter.subset(font)
-    rename(font)
+    rename(font, FAMILY, "Characters of the ぱにょんげえむ help document, cut from the public-domain "
+           "Kouzan brush font (KouzanBrushFontGyousyo).")
     out_dir.mkdir(parents=True, exist_ok=True)
     target = out_dir / FILE_NAME
     font.save(str(target))

@@ -35,8 +35,9 @@ WEB = Path(__file__).resolve().parent.parent
 REPO = WEB.parent.parent
 # The desktop's cuts are made from the same fonts, named and subset the same way.
 sys.path.insert(0, str(REPO / "assets" / "tools"))
-from make_gothic_fonts import IPA, as_text, printable_ascii, rename, shown_text  # noqa: E402
-from make_gothic_fonts import options as desktop_options  # noqa: E402
+from font_cutting import options as cutting_options  # noqa: E402
+from font_cutting import rename  # noqa: E402
+from make_gothic_fonts import IPA, as_text, printable_ascii, shown_text  # noqa: E402
 
 SITE = WEB / "site"
 IPA_COPYRIGHT = Path("/usr/share/doc/fonts-ipafont-gothic/copyright")
@@ -62,7 +63,7 @@ def gothic_characters(tool):
 
 
 def options():
-    result = desktop_options()
+    result = cutting_options()
     result.flavor = "woff2"
     return result
 

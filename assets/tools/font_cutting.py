@@ -1,0 +1,28 @@
+"""How the program's font cuts are made from installed fonts: the subsetting options they
+share and the names that make a cut a font of its own (fontTools, from python3-fonttools)."""
+
+from fontTools import subset
+
+# Name records that identify the face; all of them are replaced so that no language's
+# record still names the font it was cut from.
+IDENTITY_NAME_IDS = {1, 2, 3, 4, 6, 16, 17, 18, 21, 22}
+
+
+def rename(font, family, description):
+    """Names the cut as a font of its own, with a description of what it was cut from."""
+    names = font["name"]
+    names.names = [record for record in names.names if record.nameID not in IDENTITY_NAME_IDS]
+    for name_id, text in ((1, family), (2, "Regular"), (3, family + " Regular"), (4, family), (6, family)):
+        names.setName(text, name_id, 3, 1, 0x409)
+    names.setName(description, 10, 3, 1, 0x409)
+
+
+def options():
+    """Subsetting that keeps every layout feature and name record, and the file's timestamp."""
+    result = subset.Options()
+    result.layout_features = ["*"]
+    result.name_IDs = ["*"]
+    result.name_languages = ["*"]
+    result.notdef_outline = True
+    result.recalc_timestamp = False
+    return result
