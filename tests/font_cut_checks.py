@@ -2,17 +2,18 @@
 show, the check that the committed cuts are what their generator makes today, and the
 closing report."""
 
-import json
 import pathlib
-import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "assets" / "tools"))
+import font_cutting  # noqa: E402
+
 
 def shown_texts(tool):
-    """(captions, help document) as sets of characters, from panyon-shown-text."""
-    shown = json.loads(subprocess.run([str(tool)], check=True, capture_output=True).stdout.decode("utf-8"))
-    return set("".join(shown["shown"])) - set("\r\n"), set(shown["help"]) - set("\r\n")
+    """(captions, help document) as sets of characters without line breaks, from panyon-shown-text."""
+    captions, help_text = font_cutting.shown_texts(tool)
+    return captions - set("\r\n"), help_text - set("\r\n")
 
 
 def regenerated_differences(build, tool, folder, generator):

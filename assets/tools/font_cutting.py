@@ -1,7 +1,15 @@
 """How the program's font cuts are made from installed fonts: the subsetting options they
-share and the names that make a cut a font of its own (fontTools, from python3-fonttools)."""
+share, the characters the program can show, and the names that make a cut a font of its own
+(fontTools, from python3-fonttools)."""
+
+import json
+import subprocess
+from pathlib import Path
 
 from fontTools import subset
+
+# Debian's fonts-ipafont-gothic, which the gothic cuts are made from.
+IPA = Path("/usr/share/fonts/opentype/ipafont-gothic")
 
 # Name records that identify the face; all of them are replaced so that no language's
 # record still names the font it was cut from.
@@ -26,3 +34,25 @@ def options():
     result.notdef_outline = True
     result.recalc_timestamp = False
     return result
+
+
+def shown_texts(tool):
+    """What panyon-shown-text says the program can show, as two sets of characters: the
+    captions, the HUD and the message boxes; the help document."""
+    shown = json.loads(subprocess.run([str(tool)], check=True, capture_output=True).stdout.decode("utf-8"))
+    return set("".join(shown["shown"])), set(shown["help"])
+
+
+def shown_text(tool):
+    """Every character panyon-shown-text says the program can show."""
+    captions, help_text = shown_texts(tool)
+    return captions | help_text
+
+
+def printable_ascii():
+    return {chr(c) for c in range(0x20, 0x7F)}
+
+
+def as_text(characters):
+    """The characters in order, without line breaks and tabs."""
+    return "".join(sorted(c for c in characters if c not in "\r\n\t"))

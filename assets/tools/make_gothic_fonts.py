@@ -25,19 +25,16 @@ Run it again when any of the texts changes (fontTools, from python3-fonttools):
 """
 
 import argparse
-import json
 import logging
-import subprocess
 import sys
 from pathlib import Path
 
 from fontTools import subset
 from fontTools.ttLib import TTFont
 
-from font_cutting import options, rename
+from font_cutting import IPA, as_text, options, printable_ascii, rename, shown_text
 
 ASSETS = Path(__file__).resolve().parent.parent
-IPA = Path("/usr/share/fonts/opentype/ipafont-gothic")
 # (source, family, file)
 GOTHICS = [(IPA / "ipagp.ttf", "PanyonPGothic", "panyon_pgothic.ttf"),
            (IPA / "ipag.ttf", "PanyonGothic", "panyon_gothic.ttf")]
@@ -50,21 +47,6 @@ AUTOHINTER_IDEOGRAPHS = (
     "他们你來們到和地对對就席我时時會来為能舰說说这這齊军同已愿既星是景民照现現理用置要軍那配里開雷露面顾"
     "个为人他以们你來個們到和大对對就我时時有来為要說说主些因它想意理生當看着置者自著裡过还进進過道還里面"
     "田囗")
-
-
-def shown_text(tool):
-    """The set of characters panyon-shown-text says the program can show."""
-    shown = json.loads(subprocess.run([str(tool)], check=True, capture_output=True).stdout.decode("utf-8"))
-    return set("".join(shown["shown"])) | set(shown["help"])
-
-
-def printable_ascii():
-    return {chr(c) for c in range(0x20, 0x7F)}
-
-
-def as_text(characters):
-    """The characters in order, without line breaks and tabs."""
-    return "".join(sorted(c for c in characters if c not in "\r\n\t"))
 
 
 def shown_characters(tool):

@@ -33,11 +33,10 @@ from fontTools.ttLib import TTFont
 
 WEB = Path(__file__).resolve().parent.parent
 REPO = WEB.parent.parent
-# The desktop's cuts are made from the same fonts, named and subset the same way.
+# The desktop's cuts are made from the same fonts and the same text, named and subset the same way.
 sys.path.insert(0, str(REPO / "assets" / "tools"))
+from font_cutting import IPA, as_text, printable_ascii, rename, shown_text  # noqa: E402
 from font_cutting import options as cutting_options  # noqa: E402
-from font_cutting import rename  # noqa: E402
-from make_gothic_fonts import IPA, as_text, printable_ascii, shown_text  # noqa: E402
 
 SITE = WEB / "site"
 IPA_COPYRIGHT = Path("/usr/share/doc/fonts-ipafont-gothic/copyright")
