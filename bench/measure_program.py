@@ -10,7 +10,13 @@ the program being measured, so the server's CPU time over the measured seconds i
 that program's behalf (and on the pointer driver's, which is the same for every program).
 Beside the game, in the same session and interleaved with it run by run, the minimal Qt
 program (bench/minimal_qt_program: a window of the field's size repainted once per 51 ms
-step, ignoring the pointer) is measured the same way; figures relative to it say so.
+step, ignoring the pointer) is measured the same way; figures relative to it say so. Its
+other modes are measured too, each as far as a Qt Widgets program goes toward what the game is
+asked to do, under the Qt switches the game sets for itself: repainting only two squares a
+step (pointer still), a square that follows the pointer through Qt's mouse events and the
+same read on an X connection of its own (pointer moving), and a whole-window repaint with the
+transfer through the socket and through shared memory (benchmarks). They show what part of a
+goal Qt and the X server leave to the game.
 
 Groups (--only): pacing (step intervals of the battle, game-over and stage-clear windows),
 still (a battle with the pointer parked), moving (the pointer circling at 125 and 1000
@@ -183,14 +189,16 @@ def measure_battle(figures, scale, server, rate):
     minimal program one after the other, in servers of their own."""
     label = "still" if rate is None else rate
     seconds = Options.seconds
-    for who in ("game", "minimal"):
+    # Beside the minimal program, the yardsticks that go as far as Qt goes toward the goals.
+    yardsticks = ("squares",) if rate is None else ("follow", "follow-own")
+    for who in ("game", "minimal") + yardsticks:
         with Xvfb() as own:
             env = environment(own.display, scale)
             if who == "game":
                 command = [Options.tool("bench", "program_probe"), "still" if rate is None else "moving", str(seconds)]
                 title = BATTLE_TITLE
             else:
-                command = [Options.tool("bench", "minimal_qt_program"), "still", str(seconds)]
+                command = [Options.tool("bench", "minimal_qt_program"), "still" if who == "minimal" else who, str(seconds)]
                 title = "^minimal$"
             driver = None if rate is None else circling_driver(rate, seconds + 4, window_title=title)
             values = run_measured(command, env, own, driver)
@@ -201,8 +209,9 @@ def measure_battle(figures, scale, server, rate):
         figures.add(("server-cpu", who, label, scale), server_cpu)
         if cpu is not None and server_cpu is not None:
             figures.add(("cpu-with-server", who, label, scale), cpu + server_cpu)
+        if who != "minimal":
+            figures.add(("repaints", who, label, scale), values.get("repaints-per-second"))
         if who == "game":
-            figures.add(("repaints", label, scale), values.get("repaints-per-second"))
             if values.get("battle-open") == 0:
                 print(f"  note: the battle ended early in a {label} run at scale {scale}", file=sys.stderr)
 
@@ -287,6 +296,14 @@ def measure_benchmarks(figures, scale, server):
     figures.add(("repaint-image", scale), benchmark_median(repaint, "fullRepaint", offscreen) / 1000)
     figures.add(("repaint-screen", scale),
                 benchmark_median(repaint, "fullRepaintToScreen", environment(server.display, scale)) / 1000)
+    for mode in ("flush", "flush-shared"):
+        for _ in range(3):
+            out = subprocess.run(Options.pinned([Options.tool("bench", "minimal_qt_program"), mode]),
+                                 env=environment(server.display, scale), capture_output=True, text=True,
+                                 timeout=60).stdout
+            for line in out.splitlines():
+                if line.startswith("full-repaint-with-transfer-ms "):
+                    figures.add(("repaint-screen", mode, scale), float(line.split()[1]))
 
 
 # --- the report ---------------------------------------------------------------------------
@@ -328,6 +345,8 @@ def report(figures):
         line("  minimal Qt program, pointer still", v.get(("cpu", "minimal", "still", scale)), None, "s/s")
         line("wake-ups, pointer still", v.get(("wake-ups", "game", "still", scale)), 30 if scale == 2 else None, "/s")
         line("  minimal Qt program", v.get(("wake-ups", "minimal", "still", scale)), None, "/s")
+        line("  minimal, only two squares repainted a step", v.get(("cpu", "squares", "still", scale)), None, "s/s")
+        line("  its wake-ups", v.get(("wake-ups", "squares", "still", scale)), None, "/s")
         line("X server CPU, pointer still", v.get(("server-cpu", "game", "still", scale)), None, "s/s")
         line("  minimal Qt program", v.get(("server-cpu", "minimal", "still", scale)), None, "s/s")
         for rate in RATES:
@@ -339,9 +358,14 @@ def report(figures):
             ratio_line(f"program + X server CPU over the minimal's, {rate} Hz",
                        v.get(("cpu-with-server", "game", rate, scale)),
                        v.get(("cpu-with-server", "minimal", rate, scale)), 0.8)
+            for who, name in (("follow", "through Qt"), ("follow-own", "on its own X connection")):
+                line(f"  minimal following the pointer {name}", v.get(("cpu", who, rate, scale)), None, "s/s")
+                ratio_line(f"    its program + X server CPU over the minimal's",
+                           v.get(("cpu-with-server", who, rate, scale)),
+                           v.get(("cpu-with-server", "minimal", rate, scale)), None)
             line(f"wake-ups, pointer at {rate} Hz", v.get(("wake-ups", "game", rate, scale)), None, "/s")
             line(f"  minimal Qt program", v.get(("wake-ups", "minimal", rate, scale)), None, "/s")
-            line(f"battle window repaints, pointer at {rate} Hz", v.get(("repaints", rate, scale)), 65, "/s")
+            line(f"battle window repaints, pointer at {rate} Hz", v.get(("repaints", "game", rate, scale)), 65, "/s")
             line(f"pointer move to the screen, median, {rate} Hz", v.get(("latency-median", rate, scale)), 17, "ms")
             line(f"pointer move to the screen, 99th percentile, {rate} Hz", v.get(("latency-p99", rate, scale)), 34, "ms")
             line(f"  moves never shown, {rate} Hz", v.get(("latency-unshown", rate, scale)), None, "")
@@ -356,6 +380,10 @@ def report(figures):
         line("one full repaint into an image", v.get(("repaint-image", scale)), None, "ms")
         line("one full repaint with the transfer to the X server", v.get(("repaint-screen", scale)),
              0.5 if scale == 2 else None, "ms")
+        line("  minimal Qt program, through the socket as the game", v.get(("repaint-screen", "flush", scale)),
+             None, "ms")
+        line("  minimal Qt program, through shared memory", v.get(("repaint-screen", "flush-shared", scale)),
+             None, "ms")
     line("one battle step of the rules", v.get(("battle-step",)), 5, "us")
 
 
