@@ -242,8 +242,10 @@ void timeFullRepaints(Field& field)
     }
     const auto roundTrip = [connection] { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); };
     field.stopStepping();
-    field.repaint();
-    roundTrip();
+    for (int i = 0; i < 200; ++i) {  // as warm as the game's repaint benchmark is
+        field.repaint();
+        roundTrip();
+    }
     std::vector<double> milliseconds;
     for (int i = 0; i < 201; ++i) {
         const long long begin = monotonicNanoseconds();
