@@ -209,9 +209,8 @@ def measure_battle(figures, scale, server, rate):
         figures.add(("server-cpu", who, label, scale), server_cpu)
         if cpu is not None and server_cpu is not None:
             figures.add(("cpu-with-server", who, label, scale), cpu + server_cpu)
-        if who != "minimal":
-            figures.add(("repaints", who, label, scale), values.get("repaints-per-second"))
         if who == "game":
+            figures.add(("repaints", label, scale), values.get("repaints-per-second"))
             if values.get("battle-open") == 0:
                 print(f"  note: the battle ended early in a {label} run at scale {scale}", file=sys.stderr)
 
@@ -324,7 +323,7 @@ def line(name, values, goal, unit, lower_is_better=True, note=""):
 
 
 def ratio_line(name, numerators, denominators, goal):
-    """A figure that is the game's over the minimal program's, run by run."""
+    """A figure that is the game's (or a yardstick's) over the minimal program's, run by run."""
     pairs = [a / b for a, b in zip(numerators or [], denominators or []) if b]
     line(name, pairs, goal, "x")
 
@@ -360,12 +359,12 @@ def report(figures):
                        v.get(("cpu-with-server", "minimal", rate, scale)), 0.8)
             for who, name in (("follow", "through Qt"), ("follow-own", "on its own X connection")):
                 line(f"  minimal following the pointer {name}", v.get(("cpu", who, rate, scale)), None, "s/s")
-                ratio_line(f"    its program + X server CPU over the minimal's",
+                ratio_line("    its program + X server CPU over the minimal's",
                            v.get(("cpu-with-server", who, rate, scale)),
                            v.get(("cpu-with-server", "minimal", rate, scale)), None)
             line(f"wake-ups, pointer at {rate} Hz", v.get(("wake-ups", "game", rate, scale)), None, "/s")
             line(f"  minimal Qt program", v.get(("wake-ups", "minimal", rate, scale)), None, "/s")
-            line(f"battle window repaints, pointer at {rate} Hz", v.get(("repaints", "game", rate, scale)), 65, "/s")
+            line(f"battle window repaints, pointer at {rate} Hz", v.get(("repaints", rate, scale)), 65, "/s")
             line(f"pointer move to the screen, median, {rate} Hz", v.get(("latency-median", rate, scale)), 17, "ms")
             line(f"pointer move to the screen, 99th percentile, {rate} Hz", v.get(("latency-p99", rate, scale)), 34, "ms")
             line(f"  moves never shown, {rate} Hz", v.get(("latency-unshown", rate, scale)), None, "")
