@@ -2,7 +2,9 @@
 share, the characters the program can show, and the names that make a cut a font of its own
 (fontTools, from python3-fonttools)."""
 
+import argparse
 import json
+import logging
 import subprocess
 from pathlib import Path
 
@@ -56,3 +58,16 @@ def printable_ascii():
 def as_text(characters):
     """The characters in order, without line breaks and tabs."""
     return "".join(sorted(c for c in characters if c not in "\r\n\t"))
+
+
+def generator_main(description, build, default_out):
+    """The command line of a generator that cuts fonts to the shown text: the native
+    panyon-shown-text program to ask, and the folder to write into. Prints each file made."""
+    logging.getLogger("fontTools").setLevel(logging.ERROR)
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("tool", type=Path, help="the native panyon-shown-text program")
+    parser.add_argument("--out", type=Path, default=default_out)
+    args = parser.parse_args()
+    for path in build(args.tool, args.out):
+        print("%s: %d bytes" % (path, path.stat().st_size))
+    return 0

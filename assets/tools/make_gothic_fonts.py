@@ -24,15 +24,13 @@ Run it again when any of the texts changes (fontTools, from python3-fonttools):
     /usr/bin/python3 assets/tools/make_gothic_fonts.py TOOL --out DIR   (writes into DIR)
 """
 
-import argparse
-import logging
 import sys
 from pathlib import Path
 
 from fontTools import subset
 from fontTools.ttLib import TTFont
 
-from font_cutting import IPA, as_text, options, printable_ascii, rename, shown_text
+from font_cutting import IPA, as_text, generator_main, options, printable_ascii, rename, shown_text
 
 ASSETS = Path(__file__).resolve().parent.parent
 # (source, family, file)
@@ -76,16 +74,5 @@ def build(tool, out_dir):
     return written
 
 
-def main():
-    logging.getLogger("fontTools").setLevel(logging.ERROR)
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("tool", type=Path, help="the native panyon-shown-text program")
-    parser.add_argument("--out", type=Path, default=ASSETS / "fonts")
-    args = parser.parse_args()
-    for path in build(args.tool, args.out):
-        print("%s: %d bytes" % (path, path.stat().st_size))
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(generator_main(__doc__, build, ASSETS / "fonts"))

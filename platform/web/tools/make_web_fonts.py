@@ -23,8 +23,6 @@ serve /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf and ipag.ttf under the 
 the cuts (page.js loads fonts/panyon-pgothic.woff2 and fonts/panyon-gothic.woff2).
 """
 
-import argparse
-import logging
 import sys
 from pathlib import Path
 
@@ -35,7 +33,7 @@ WEB = Path(__file__).resolve().parent.parent
 REPO = WEB.parent.parent
 # The desktop's cuts are made from the same fonts and the same text, named and subset the same way.
 sys.path.insert(0, str(REPO / "assets" / "tools"))
-from font_cutting import IPA, as_text, printable_ascii, rename, shown_text  # noqa: E402
+from font_cutting import IPA, as_text, generator_main, printable_ascii, rename, shown_text  # noqa: E402
 from font_cutting import options as cutting_options  # noqa: E402
 
 SITE = WEB / "site"
@@ -112,15 +110,5 @@ def build(tool, out_dir):
     return written
 
 
-def main():
-    logging.getLogger("fontTools").setLevel(logging.ERROR)
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("tool", type=Path, help="the native panyon-shown-text program")
-    parser.add_argument("--out", type=Path, default=SITE / "fonts")
-    args = parser.parse_args()
-    for path in build(args.tool, args.out):
-        print(path)
-
-
 if __name__ == "__main__":
-    main()
+    sys.exit(generator_main(__doc__, build, SITE / "fonts"))
