@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The game in a Wayland session (weston). Where XWayland is at hand the program runs
-through X11 and asks for its windows' designed places, which the compositor keeps; a
-platform the player chose stands. On Wayland alone it says in one line that the compositor
-places the windows, every window lies on the output, and a battle runs to the end."""
+through X11 and its windows stand at their designed places; a platform the player chose
+stands. On Wayland alone it says in one line that the compositor places the windows, every
+window lies on the output, and a battle runs until the player quits."""
 
 import os
 import shutil
@@ -10,18 +10,21 @@ import sys
 
 from game_driver import twips, poll
 import game_case
-from game_case import (BATTLE, BATTLE_PAUSED, HELP, HELP_BUTTON, HELP_CLOSE_BUTTON,
+from game_case import (BATTLE, BATTLE_PAUSED, HELP, HELP_BUTTON, HELP_CLOSE_BUTTON, QUIT_BOX, QUIT_BUTTON,
                        START_BUTTON, TITLE, GameTestCase)
 import views
-from weston_session import WestonDesktop
+from weston_session import WestonDesktop, wayland_window
 
 WAYLAND_LINE = "panyongame: on Wayland the compositor chooses where the windows go, not the game"
-TITLE_SIZE = (twips(5220), twips(3135))
-TITLE_PLACE = (twips(3075), twips(3105))  # the title window's designed client place
-BATTLE_SIZE = (twips(5715), twips(6120))
-HELP_SIZE = (twips(6780), twips(5925))
+# Designed client places and sizes, in pixels.
+TITLE_PLACE, TITLE_SIZE = (twips(3075), twips(3105)), (twips(5220), twips(3135))
+BATTLE_PLACE, BATTLE_SIZE = (twips(2160), twips(2130)), (twips(5715), twips(6120))
+HELP_PLACE, HELP_SIZE = (twips(1755), twips(2055)), (twips(6780), twips(5925))
 # The panel's quit button, relative to the panel's top-left corner.
 PANEL_QUIT_BUTTON = (2280, 0, 975, 255)
+# The minimize button of the title bar the toolkit draws on Wayland: its centre lies this far
+# left of the surface's right edge and below its top.
+MINIMIZE_BUTTON = (63, 15)
 # Room a compositor's frame takes above and left of a client area: a border and a title bar.
 FRAME_ROOM = (16, 48)
 
@@ -30,13 +33,15 @@ class WestonCase(GameTestCase):
     """Each case gets its own weston (see weston_session) with a freshly started program."""
 
     xwayland = False
+    nested = True
 
     def setUp(self):
         script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
         case = self.id().split(".", 1)[-1]
         self.desktop = WestonDesktop(game_case._settings["program"],
                                      os.path.join(game_case._settings["shots"], script, case),
-                                     xwayland=self.xwayland, environment=self.environment)
+                                     xwayland=self.xwayland, nested=self.nested,
+                                     environment=self.environment)
         self.addCleanup(self.desktop.stop)
         self.desktop.start()
         self.addCleanup(self._keep_last_screen)
@@ -49,6 +54,10 @@ class WestonCase(GameTestCase):
         except Exception as error:  # the screen is only kept for looking at
             print("could not keep the last screen: %s" % error, file=sys.stderr)
 
+    def click(self, point, button=1):
+        self.desktop.move(point)
+        self.desktop.click(button)
+
     def assertOnOutput(self, view):
         self.assertTrue(view.on_output(), "%r lies on the output" % (view,))
 
@@ -56,43 +65,73 @@ class WestonCase(GameTestCase):
         self.assertEqual(self.desktop.program_log().splitlines(), lines,
                          "what the program wrote on standard error")
 
+    def pause_and_open_help(self, battle, open_help):
+        """Pauses the battle with the right button on the field, presses the panel's help
+        button and returns the panel's box and the help window (from open_help())."""
+        self.click(battle.screen_point(BATTLE_SIZE[0] // 2, BATTLE_SIZE[1] - 40), button=3)
+        self.desktop.wait_view(BATTLE_PAUSED)
+
+        def brought(picture):
+            box = views.panel_box(picture)
+            return box if box is not None and box[1] > 0 else None
+
+        panel = self.wait_until_seen(battle, brought, "the status panel brought to the ship",
+                                     label="paused")
+        self.click(self.panel_button(battle, panel, HELP_BUTTON))
+        help_window = open_help()
+        self.wait_until_seen(help_window, lambda p: p.count(views.HELP_BACKGROUND) > 1000,
+                             "the help window drawn", label="help")
+        return panel, help_window
+
+    def close_help_and_quit(self, battle, panel, help_window):
+        """Closes the help window with its button, then quits with the panel's quit button;
+        the program ends with status 0."""
+        self.click(help_window.centre_of(*HELP_CLOSE_BUTTON))
+        self.desktop.wait_view_gone(HELP)
+        self.click(self.panel_button(battle, panel, PANEL_QUIT_BUTTON))
+        self.assertEqual(self.desktop.wait_for_exit(), 0)
+
 
 class ThroughXWayland(WestonCase):
     xwayland = True
 
-    def test_the_title_window_is_an_x11_window_that_stands_at_its_designed_place(self):
-        title = self.desktop.find_window(TITLE)  # found through the X server: on X11
-        self.assertClientSize(title, *TITLE_SIZE)
-        hints = title.property("WM_NORMAL_HINTS") or ""
-        self.assertIn("user specified location: %d, %d" % TITLE_PLACE, hints)
-
-        # Where the compositor shows it: the frame's surface on the output, and the client
-        # area at its place inside the frame (as the X server has it).
-        view = self.desktop.wait_view(TITLE)
-        self.assertOnOutput(view)
-        inside = title.refresh()
-        frame_offset = self.frame_offset(inside)
-        shown = (view.left + frame_offset[0], view.top + frame_offset[1])
-        shift = (shown[0] - TITLE_PLACE[0], shown[1] - TITLE_PLACE[1])
-        # The compositor sets the window's frame at the place asked for: the client area
-        # stands at the designed place, or lower right by no more than the frame's border
-        # and title bar.
+    def assertAtDesignedPlace(self, window, place, size):
+        """The window is an X window that asks for its designed place, and the compositor
+        shows it there: it sets the window's frame at the place asked for, so the client area
+        stands at the designed place or lower right by no more than the frame's border and
+        title bar. Returns that shift."""
+        self.assertEqual((window.width, window.height), size, "client size of %r" % window.caption())
+        hints = window.x_window.property("WM_NORMAL_HINTS") or ""
+        self.assertIn("user specified location: %d, %d" % place, hints, "%r asks for its place" % window.caption())
+        self.assertOnOutput(window.view)
+        shift = (window.x - place[0], window.y - place[1])
         self.assertTrue(0 <= shift[0] <= FRAME_ROOM[0] and 0 <= shift[1] <= FRAME_ROOM[1],
-                        "the title's client area is shown at %s, designed at %s" % (shown, TITLE_PLACE))
-        self.desktop.compositor_screenshot("title")
-        self.assertProgramRuns()
-        self.assertProgramSaid([])
+                        "%r is shown at %s, designed at %s" % (window.caption(), (window.x, window.y), place))
+        return shift
 
-    def frame_offset(self, window):
-        """The client area's place inside the frame the compositor's window manager put
-        around it (its parent window)."""
-        out = self.desktop.run_tool(["xwininfo", "-id", window.id]).stdout.decode()
-        values = dict(line.strip().partition(":")[::2] for line in out.splitlines() if ":" in line)
-        return (int(values["Relative upper-left X"]), int(values["Relative upper-left Y"]))
+    def test_the_windows_run_through_x11_and_stand_at_their_designed_places(self):
+        # Found through the X server: the program runs on X11.
+        title = self.desktop.xwayland_window(TITLE)
+        shift = self.assertAtDesignedPlace(title, TITLE_PLACE, TITLE_SIZE)
+        self.look(title, "title")
+
+        self.click(title.centre_of(*START_BUTTON))
+        battle = self.desktop.xwayland_window(BATTLE)
+        self.desktop.wait_view_gone(TITLE)
+        # Every window stands as far from its designed place as the others: their places
+        # relative to one another are the design's.
+        self.assertEqual(self.assertAtDesignedPlace(battle, BATTLE_PLACE, BATTLE_SIZE), shift)
+
+        panel, help_window = self.pause_and_open_help(
+            battle, lambda: self.desktop.xwayland_window(HELP))
+        self.assertEqual(self.assertAtDesignedPlace(help_window, HELP_PLACE, HELP_SIZE), shift)
+        self.close_help_and_quit(battle, panel, help_window)
+        self.assertProgramSaid([])
 
 
 class PlayersChoiceUnderXWayland(WestonCase):
     xwayland = True
+    nested = False
     environment = {"QT_QPA_PLATFORM": "wayland"}
 
     def test_the_wayland_platform_the_player_asked_for_stands(self):
@@ -102,6 +141,7 @@ class PlayersChoiceUnderXWayland(WestonCase):
         # Shown on Wayland, the window was never one of the X server's.
         self.assertIsNone(self.desktop.visible_window(TITLE))
         poll(lambda: WAYLAND_LINE in self.desktop.program_log(), 30, what="the line on Wayland")
+        self.desktop.compositor_screenshot("title")
         self.assertProgramRuns()
         self.assertProgramSaid([WAYLAND_LINE])
 
@@ -109,10 +149,6 @@ class PlayersChoiceUnderXWayland(WestonCase):
 class OnWaylandAlone(WestonCase):
     # Started as from a shell that knows only the compositor's socket, not the session's type.
     environment = {"XDG_SESSION_TYPE": None}
-
-    def click(self, point, button=1):
-        self.desktop.move(point)
-        self.desktop.click(button)
 
     def test_the_game_starts_a_battle_runs_and_the_program_ends_cleanly(self):
         title = self.desktop.wayland_window(TITLE, *TITLE_SIZE)
@@ -136,24 +172,31 @@ class OnWaylandAlone(WestonCase):
         self.wait_until_seen(battle, climbing, "the HP bar climbing", label="battle")
         self.assertEqual(fills, sorted(fills), "the bar only grows: %s" % fills)
 
-        # Paused with the right button on the field: the panel comes to the ship.
-        self.click(battle.screen_point(BATTLE_SIZE[0] // 2, BATTLE_SIZE[1] - 40), button=3)
-        self.desktop.wait_view(BATTLE_PAUSED)
-        panel = self.wait_until_seen(battle, lambda p: views.panel_box(p) if views.panel_box(p) and
-                                     views.panel_box(p)[1] > 0 else None,
-                                     "the status panel brought to the ship", label="paused")
-
-        # The help window opens from the panel, on the output, and closes with its button.
-        self.click(self.panel_button(battle, panel, HELP_BUTTON))
-        help_window = self.desktop.wayland_window(HELP, *HELP_SIZE)
+        panel, help_window = self.pause_and_open_help(
+            battle, lambda: self.desktop.wayland_window(HELP, *HELP_SIZE))
         self.assertOnOutput(help_window.view)
-        self.wait_until_seen(help_window, lambda p: p.count(views.HELP_BACKGROUND) > 1000,
-                             "the help window drawn", label="help")
-        self.click(help_window.centre_of(*HELP_CLOSE_BUTTON))
-        self.desktop.wait_view_gone(HELP)
+        self.desktop.keep(self.desktop.screenshot(), "wayland-session")
+        self.close_help_and_quit(battle, panel, help_window)
+        self.assertProgramSaid([WAYLAND_LINE])
 
-        # The panel's quit button ends the program.
-        self.click(self.panel_button(battle, panel, PANEL_QUIT_BUTTON))
+    def minimize_and_see_it_come_back(self, caption):
+        """Presses the minimize button of the window's title bar; the window, which the
+        player must not lose, comes back as a new surface on the output. Returns its view."""
+        view = self.desktop.wait_view(caption)
+        self.click((view.right - MINIMIZE_BUTTON[0], view.top + MINIMIZE_BUTTON[1]))
+        back = poll(lambda: [v for v in [self.desktop.view(caption)] if v and v.surface != view.surface],
+                    30, interval=0.1, what="%r back as a new window" % caption)[0]
+        self.assertOnOutput(back)
+        return back
+
+    def test_the_title_window_and_the_quit_box_come_back_when_minimized(self):
+        title = wayland_window(self.minimize_and_see_it_come_back(TITLE), *TITLE_SIZE)
+        self.click(title.centre_of(*QUIT_BUTTON))
+        box = self.minimize_and_see_it_come_back(QUIT_BOX)
+        self.assertProgramRuns()  # still waiting for the answer
+        self.desktop.keep(self.desktop.screenshot(), "quit-box-back")
+        # Its OK button, in the middle of its bottom row.
+        self.click(((box.left + box.right) // 2, box.bottom - 25))
         self.assertEqual(self.desktop.wait_for_exit(), 0)
         self.assertProgramSaid([WAYLAND_LINE])
 

@@ -1,14 +1,15 @@
 """The game in a Wayland session: Debian's weston compositor, private to one test case.
 
-Two kinds of session:
+Two kinds of session, each with or without XWayland:
 
-- headless: weston's headless backend with XWayland. There is no input device; the X tools
-  (xdotool, xwininfo, xprop) talk to XWayland's X server, and the compositor tells where
-  it placed each window through its scene graph.
-- nested: weston's X11 backend on a private Xvfb, without XWayland. Its output is a window
-  at the top-left corner of the Xvfb screen, and the pointer and keys sent there with
-  xdotool are weston's seat, so the game (on Wayland alone) is played with real input, and
-  screenshots of the Xvfb screen are screenshots of weston's output.
+- headless: weston's headless backend. It has no input device (and XWayland on a weston
+  without one does not survive the XTest extension's events), so nothing is clicked there.
+- nested: weston's X11 backend on a private Xvfb. Its output is a window at the top-left
+  corner of the Xvfb screen, and the pointer sent there with xdotool is weston's seat, so
+  the game is played with real input, and screenshots of the Xvfb screen are screenshots of
+  weston's output.
+
+With XWayland the X tools (xdotool's search, xwininfo, xprop) talk to XWayland's X server.
 
 The compositor's scene graph (weston-debug, which weston offers with --debug) gives each
 top-level window's surface and its place on the output.
@@ -20,23 +21,24 @@ import shutil
 import subprocess
 import tempfile
 
-from game_driver import START_TIMEOUT, WINDOW_TIMEOUT, Desktop, poll
+from game_driver import START_TIMEOUT, WINDOW_TIMEOUT, Desktop, Picture, poll
 
 OUTPUT_WIDTH, OUTPUT_HEIGHT = 1280, 1024
 # A margin of Xvfb screen around weston's output: the pointer enters the output from there.
 NESTED_SCREEN = "1360x1104x24"
 
-_VIEW = re.compile(r"\(role ([^,]*), PID \d+, surface ID \d+, top-level window '(.*?)'[^\n]*\):\n"
+_VIEW = re.compile(r"\(role ([^,]*), PID \d+, surface ID (\d+), top-level window '(.*?)'[^\n]*\):\n"
                    r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
 
 
 class View:
     """A top-level window as the compositor shows it: its surface's rectangle on the output
-    (decorations drawn by the program included) and the surface's role."""
+    (decorations drawn by the program included), the surface's role and its number."""
 
-    def __init__(self, caption, role, left, top, right, bottom):
+    def __init__(self, caption, role, surface, left, top, right, bottom):
         self.caption = caption
         self.role = role
+        self.surface = surface
         self.left, self.top, self.right, self.bottom = left, top, right, bottom
 
     @property
@@ -55,19 +57,14 @@ class View:
                                                    self.right, self.bottom)
 
 
-class WaylandWindow:
-    """A window of the program on Wayland, placed by the compositor. Its client area lies
-    inside the surface, below the title bar the toolkit draws and within its border (as wide
-    on the left, the right and the bottom). Offers what the end-to-end cases use of a
-    window: its client place and size, points in it, and its part of a screenshot."""
+class ShownWindow:
+    """A window of the program where the compositor shows it: its client area's place on the
+    output and its size, points in it, and its part of a screenshot, as the end-to-end cases
+    use a window."""
 
-    def __init__(self, desktop, view, client_width, client_height):
-        self.desktop = desktop
+    def __init__(self, view, x, y, width, height):
         self.view = view
-        border = (view.width - client_width) // 2
-        self.x = view.left + border
-        self.y = view.bottom - border - client_height
-        self.width, self.height = client_width, client_height
+        self.x, self.y, self.width, self.height = x, y, width, height
 
     def caption(self):
         return self.view.caption
@@ -85,16 +82,44 @@ class WaylandWindow:
         return shot.crop(self.x, self.y, self.width, self.height)
 
 
+def wayland_window(view, client_width, client_height):
+    """A Wayland window: its client area lies inside the surface, below the title bar the
+    toolkit draws and within its border (as wide on the left, the right and the bottom)."""
+    border = (view.width - client_width) // 2
+    return ShownWindow(view, view.left + border, view.bottom - border - client_height,
+                       client_width, client_height)
+
+
+def frame_offset(x_window):
+    """Where an X window's client area lies inside the frame the compositor's window manager
+    put around it (its parent), as the X server has it."""
+    out = x_window.desktop.run_tool(["xwininfo", "-id", x_window.id]).stdout.decode()
+    values = dict(line.strip().partition(":")[::2] for line in out.splitlines() if ":" in line)
+    return int(values["Relative upper-left X"]), int(values["Relative upper-left Y"])
+
+
+def xwayland_window(view, x_window):
+    """An X window through XWayland: the compositor shows its frame as the surface, with the
+    client area at its place inside the frame. (The X server's own idea of where the frame
+    lies is not kept up to date by weston.)"""
+    dx, dy = frame_offset(x_window)
+    shown = ShownWindow(view, view.left + dx, view.top + dy, x_window.width, x_window.height)
+    shown.x_window = x_window
+    return shown
+
+
 class WestonDesktop(Desktop):
-    """A private weston with the program running on it. `xwayland` chooses the headless
-    session with XWayland, otherwise the nested one on Wayland alone. `environment`
-    changes the program's environment; a value of None removes the variable."""
+    """A private weston with the program running on it, nested in an Xvfb or headless, with
+    or without XWayland. `environment` changes the program's environment; a value of None
+    removes the variable."""
 
     screen = NESTED_SCREEN
 
-    def __init__(self, program, shots_dir, xwayland, environment=None):
+    def __init__(self, program, shots_dir, xwayland, nested, environment=None):
         super().__init__(program, shots_dir, window_manager=False)
         self.xwayland = xwayland
+        self.nested = nested
+        self.input_display = None
         self.changes = dict(environment or {})
         self.weston = None
         self.socket = "panyon-wayland"
@@ -105,8 +130,9 @@ class WestonDesktop(Desktop):
 
     def start(self):
         try:
-            if not self.xwayland:
+            if self.nested:
                 self._start_server()
+                self.input_display = self.display
             self._start_weston()
             self._start_program()
         except BaseException:
@@ -124,25 +150,24 @@ class WestonDesktop(Desktop):
             f.write("[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\n")
         argv = ["weston", "--config=" + config, "--socket=" + self.socket, "--debug",
                 "--width=%d" % OUTPUT_WIDTH, "--height=%d" % OUTPUT_HEIGHT, "--use-pixman"]
+        argv += ["--backend=x11-backend.so" if self.nested else "--backend=headless-backend.so"]
         if self.xwayland:
-            argv += ["--backend=headless-backend.so", "--xwayland"]
-        else:
-            argv += ["--backend=x11-backend.so"]
+            argv += ["--xwayland"]
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("QT_") and k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
         env["XDG_RUNTIME_DIR"] = self.weston_runtime
-        if not self.xwayland:
-            env["DISPLAY"] = self.display
+        if self.nested:
+            env["DISPLAY"] = self.input_display
         with open(self.wayland_log, "wb") as log:
             self.weston = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                            stderr=subprocess.STDOUT, start_new_session=True)
         poll(lambda: self._weston_alive() and os.path.exists(os.path.join(self.weston_runtime, self.socket)),
              START_TIMEOUT, what="weston's socket")
-        if self.xwayland:
-            self.display = poll(self._xwayland_display, START_TIMEOUT, what="XWayland's display")
-        else:
+        if self.nested:
             poll(lambda: "x11 output" in self._weston_log(), START_TIMEOUT, what="weston's output")
             self.enter_output()
+        if self.xwayland:
+            self.display = poll(self._xwayland_display, START_TIMEOUT, what="XWayland's display")
         # The shell is ready once the compositor lists the output's background.
         poll(lambda: "background for output" in self.scene_graph_text(), START_TIMEOUT,
              what="weston's desktop shell")
@@ -221,7 +246,7 @@ class WestonDesktop(Desktop):
 
     def views(self):
         """Every top-level window the compositor shows, in its stacking order (top first)."""
-        return [View(m.group(2), m.group(1), *(int(v) for v in m.group(3, 4, 5, 6)))
+        return [View(m.group(3), m.group(1), int(m.group(2)), *(int(v) for v in m.group(4, 5, 6, 7)))
                 for m in _VIEW.finditer(self.scene_graph_text())]
 
     def view(self, caption):
@@ -242,7 +267,12 @@ class WestonDesktop(Desktop):
 
     def wayland_window(self, caption, client_width, client_height):
         """The program's Wayland window with this caption, once the compositor shows it."""
-        return WaylandWindow(self, self.wait_view(caption), client_width, client_height)
+        return wayland_window(self.wait_view(caption), client_width, client_height)
+
+    def xwayland_window(self, caption):
+        """The program's X window with this caption, once XWayland and the compositor show it."""
+        x_window = self.find_window(caption)
+        return xwayland_window(self.wait_view(caption), x_window)
 
     def compositor_screenshot(self, label):
         """Weston's own screenshot of its output, kept in this test's folder."""
@@ -256,10 +286,41 @@ class WestonDesktop(Desktop):
         os.rename(os.path.join(self.shots_dir, made[-1]), target)
         return target
 
-    # --- input in the nested session ----------------------------------------------------
+    # --- input and screenshots in the nested session ------------------------------------
+
+    def _on_the_outer_screen(self, argv):
+        if self.input_display is None:
+            raise RuntimeError("a headless weston has no pointer")
+        env = dict(self._environment(), DISPLAY=self.input_display)
+        done = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=WINDOW_TIMEOUT)
+        if done.returncode != 0:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), done.returncode,
+                                                        done.stderr.decode(errors="replace")))
+        return done
+
+    def _pointer(self, *args):
+        self._on_the_outer_screen(["xdotool"] + [str(a) for a in args])
 
     def enter_output(self):
         """Moves the pointer from outside weston's output into it: weston takes the place of
         the pointer as it enters and follows its motion from there on."""
-        self.xdotool("mousemove", "--sync", OUTPUT_WIDTH + 40, OUTPUT_HEIGHT + 40)
-        self.xdotool("mousemove", "--sync", OUTPUT_WIDTH // 2, OUTPUT_HEIGHT // 2)
+        self._pointer("mousemove", "--sync", OUTPUT_WIDTH + 40, OUTPUT_HEIGHT + 40)
+        self._pointer("mousemove", "--sync", OUTPUT_WIDTH // 2, OUTPUT_HEIGHT // 2)
+
+    def move(self, point):
+        self._pointer("mousemove", "--sync", point[0], point[1])
+
+    def click(self, button=1):
+        self._pointer("click", button)
+
+    def press(self, button):
+        self._pointer("mousedown", button)
+
+    def release(self, button):
+        self._pointer("mouseup", button)
+
+    def screenshot(self):
+        """Weston's output as it is now."""
+        done = self._on_the_outer_screen(["import", "-window", "root", "-depth", "8", "ppm:-"])
+        return Picture.from_ppm(done.stdout)
