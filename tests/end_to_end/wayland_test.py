@@ -172,6 +172,15 @@ class OnWaylandAlone(WestonCase):
         self.wait_until_seen(battle, climbing, "the HP bar climbing", label="battle")
         self.assertEqual(fills, sorted(fills), "the bar only grows: %s" % fills)
 
+        # The ship follows the pointer, and a key fires a shot above it.
+        ship = (BATTLE_SIZE[0] // 2, BATTLE_SIZE[1] - 60)
+        self.desktop.move(battle.screen_point(*ship))
+        self.wait_until_seen(battle, lambda p: views.heroine_centred_at(p, ship),
+                             "the heroine centred on the pointer at %s" % (ship,))
+        self.desktop.key(battle, "a")
+        self.wait_until_seen(battle, lambda p: views.shots_above(p, ship[0], ship[1] - views.SHIP_HEIGHT / 2.0),
+                             "a shot above the ship", label="shot")
+
         panel, help_window = self.pause_and_open_help(
             battle, lambda: self.desktop.wayland_window(HELP, *HELP_SIZE))
         self.assertOnOutput(help_window.view)

@@ -299,26 +299,31 @@ class WestonDesktop(Desktop):
                                                         done.stderr.decode(errors="replace")))
         return done
 
-    def _pointer(self, *args):
+    def _input(self, *args):
         self._on_the_outer_screen(["xdotool"] + [str(a) for a in args])
 
     def enter_output(self):
         """Moves the pointer from outside weston's output into it: weston takes the place of
         the pointer as it enters and follows its motion from there on."""
-        self._pointer("mousemove", "--sync", OUTPUT_WIDTH + 40, OUTPUT_HEIGHT + 40)
-        self._pointer("mousemove", "--sync", OUTPUT_WIDTH // 2, OUTPUT_HEIGHT // 2)
+        self._input("mousemove", "--sync", OUTPUT_WIDTH + 40, OUTPUT_HEIGHT + 40)
+        self._input("mousemove", "--sync", OUTPUT_WIDTH // 2, OUTPUT_HEIGHT // 2)
 
     def move(self, point):
-        self._pointer("mousemove", "--sync", point[0], point[1])
+        self._input("mousemove", "--sync", point[0], point[1])
 
     def click(self, button=1):
-        self._pointer("click", button)
+        self._input("click", button)
 
     def press(self, button):
-        self._pointer("mousedown", button)
+        self._input("mousedown", button)
 
     def release(self, button):
-        self._pointer("mouseup", button)
+        self._input("mouseup", button)
+
+    def key(self, window, name):
+        """A key press and release, which weston sends to the window that has its keyboard
+        (the one last shown or clicked; `window` is not asked)."""
+        self._input("key", name)
 
     def screenshot(self):
         """Weston's output as it is now."""
