@@ -203,6 +203,11 @@ class WestonDesktop(Desktop):
                 env[name] = value
         if "LSAN_OPTIONS" in env:
             env["LSAN_OPTIONS"] += ":print_suppressions=0"
+        if "ASAN_OPTIONS" in env:
+            # What the Wayland libraries keep for the life of the process is found as theirs
+            # only on the whole stack: the quick unwinding stops in a library built without
+            # frame pointers.
+            env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         return env
 
     def _start_program(self):
