@@ -27,6 +27,29 @@ QtMessageHandler qtHandler = nullptr;
 // Qt's X11 plugin says why it could not start under this category before Qt gives up.
 bool fromTheX11Plugin(const std::string& category) { return category.rfind("qt.qpa.xcb", 0) == 0; }
 
+// Why the Wayland platform could not start, in one line, or nothing when Qt was not asked
+// for it or gave another reason. Qt names a platform plugin it could not find in the plugin
+// loader's message, and the Wayland plugin says when it could not reach the compositor.
+std::string waylandFailure(const std::vector<HeldMessage>& messages)
+{
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("wayland")) return {};
+    bool notInstalled = false;
+    bool unreachable = false;
+    for (const HeldMessage& message : messages) {
+        if (fromTheX11Plugin(message.category)) return {};
+        notInstalled = notInstalled || message.text.contains(QLatin1String("Could not find the Qt platform plugin \"wayland"));
+        unreachable = unreachable || message.text.contains(QLatin1String("Failed to create wl_display"));
+    }
+    if (notInstalled) {
+        return qEnvironmentVariableIsEmpty("DISPLAY")
+                   ? "could not open a display: DISPLAY is not set and Qt's Wayland plugin is not installed"
+                   : "could not start on Wayland: Qt's Wayland plugin is not installed";
+    }
+    if (!unreachable) return {};
+    const QByteArray display = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "wayland-0" : qgetenv("WAYLAND_DISPLAY");
+    return "could not connect to the Wayland display " + display.toStdString();
+}
+
 // Writes a message as Qt's own handler would have.
 void passOn(QtMsgType type, const char* category, const QString& text)
 {
@@ -38,7 +61,10 @@ void passOn(QtMsgType type, const char* category, const QString& text)
 {
     bool x11Failed = false;
     for (const HeldMessage& message : messages) x11Failed = x11Failed || fromTheX11Plugin(message.category);
-    if (x11Failed) {
+    const std::string onWayland = waylandFailure(messages);
+    if (!onWayland.empty()) {
+        std::fprintf(stderr, "panyongame: %s\n", onWayland.c_str());
+    } else if (x11Failed) {
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || *display == '\0') {
             std::fputs("panyongame: could not open a display: DISPLAY is not set\n", stderr);

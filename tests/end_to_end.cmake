@@ -12,3 +12,12 @@ foreach(script title battle pause keys window_manager faults)
   set_tests_properties(end_to_end_${script} PROPERTIES TIMEOUT 400 LABELS end_to_end
                        ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 endforeach()
+
+# The program in a Wayland session, on a private weston (tests/end_to_end/weston_session.py):
+# skipped only where weston or XWayland is not installed.
+add_test(NAME end_to_end_wayland
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/end_to_end/wayland_test.py
+                 --program $<TARGET_FILE:panyongame>
+         WORKING_DIRECTORY ${panyon_end_to_end_dir})
+set_tests_properties(end_to_end_wayland PROPERTIES TIMEOUT 400 LABELS end_to_end SKIP_RETURN_CODE 77
+                     ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QStyleFactory>
 #include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 
 #include <span>
@@ -50,10 +51,36 @@ QIcon programIcon()
     return result;
 }
 
+// The windows' places are part of the game's design: the title over the middle of the
+// screen, the game-over and stage-clear windows lined up with the battle window, the help
+// window beside it. A Wayland compositor places a program's windows itself, so where an X
+// server is at hand (XWayland in a Wayland session) the program runs through X11, where
+// the window manager keeps the places asked for. The player's own choice of platform
+// stands; with Wayland alone the program runs there.
+void preferX11WhereAnXServerIs()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "wayland");
+    }
+}
+
+// Said once where the program runs on Wayland: the windows stand where the compositor puts
+// them, not at their designed places.
+void tellWhoPlacesTheWindows()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    std::fputs("panyongame: on Wayland the compositor chooses where the windows go, not the game\n", stderr);
+}
+
 }  // namespace
 
 void prepareQtEnvironment()
 {
+    preferX11WhereAnXServerIs();
+
     // Pictures go to the X server through the socket rather than shared memory: with shared
     // memory every repaint waits for a completion event, which wakes the program twice as
     // often for the same frames.
@@ -97,6 +124,7 @@ void applyApplicationLook()
     // theirs) show the program's icon in the title bar, task bar and switcher, not the
     // toolkit's generic one.
     QApplication::setWindowIcon(programIcon());
+    tellWhoPlacesTheWindows();
 }
 
 }  // namespace panyon::qt

@@ -130,6 +130,17 @@ public:
         // A title bar with the system menu and a close box that answers as OK does.
         askForDesignedFrame(*this, WindowDesign{.caption = "", .clientWidth = 0, .clientHeight = 0,
                                                 .systemMenu = true, .closeBox = true, .minimizeBox = false});
+        // Shown again as a new window, it ends the answer's wait, which then starts anew.
+        comeBackWhenMinimizedOnWayland(*this, [this] { return cameBack_ = true; });
+    }
+
+    // Waits for the answer.
+    void answer()
+    {
+        do {
+            cameBack_ = false;
+            exec();
+        } while (cameBack_);
     }
 
 protected:
@@ -140,6 +151,9 @@ protected:
             QMetaObject::invokeMethod(this, [this] { showNormal(); raise(); activateWindow(); }, Qt::QueuedConnection);
         }
     }
+
+private:
+    bool cameBack_ = false;
 };
 
 }  // namespace
@@ -149,7 +163,7 @@ void QtBackend::messageBox(std::string_view text, std::string_view title, const 
     ModelMessageBox box(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                         owner == nullptr ? nullptr : widgetFor(*owner));
-    box.exec();
+    box.answer();
 }
 
 void QtBackend::quit(int status) { QCoreApplication::exit(status); }

@@ -52,6 +52,7 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : ModelCanvas(bac
     askForDesignedFrame(*this, design);
     motionHints_ = motionHintsAvailable();
     if (motionHints_) askForMotionHints(*this);
+    if (!design.minimizeBox) comeBackWhenMinimizedOnWayland(*this, [this] { return !detached(); });
 }
 
 void WindowWidget::bringToFront()
