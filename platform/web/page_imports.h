@@ -15,6 +15,9 @@ void panyon_page_open_window(int window, const char* caption, int clientWidth, i
 void panyon_page_close_window(int window);
 void panyon_page_raise_window(int window);
 void panyon_page_set_caption(int window, const char* caption);
+// The rectangle of the screen, in CSS pixels, that every window's designed place lies in
+// (frames included): told once before the first window opens.
+void panyon_page_designed_extent(int left, int top, int right, int bottom);
 
 // --- Drawing a window's client area ----------------------------------------------------------
 // Between begin and end everything is drawn clipped to the rectangle; the page rounds every

@@ -7,6 +7,9 @@ mergeInto(LibraryManager.library, {
   panyon_page_close_window: function (window) { panyonPage.closeWindow(window); },
   panyon_page_raise_window: function (window) { panyonPage.raiseWindow(window); },
   panyon_page_set_caption: function (window, caption) { panyonPage.setCaption(window, UTF8ToString(caption)); },
+  panyon_page_designed_extent: function (left, top, right, bottom) {
+    panyonPage.designedExtent(left, top, right, bottom);
+  },
 
   panyon_page_paint_begin: function (window, x, y, w, h) { panyonPage.paintBegin(window, x, y, w, h); },
   panyon_page_paint_end: function (window) { panyonPage.paintEnd(window); },
@@ -31,7 +34,7 @@ mergeInto(LibraryManager.library, {
   panyon_page_rich_text_run: function (text, font) { panyonPage.richTextRun(UTF8ToString(text), UTF8ToString(font)); },
   panyon_page_rich_text_end: function () { panyonPage.richTextEnd(); },
 
-  panyon_page_clock: function () { return performance.now(); },
+  panyon_page_clock: function () { return panyonPage.clock(); },
   panyon_page_set_timer: function (timer, delay) { panyonPage.setTimer(timer, delay); },
   panyon_page_clear_timer: function (timer) { panyonPage.clearTimer(timer); },
   panyon_page_beep: function () { panyonPage.beep(); },

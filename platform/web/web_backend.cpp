@@ -69,6 +69,15 @@ void WebBackend::key(int window, const char* keyName, int shift, bool down)
 
 void WebBackend::closeRequest(int window) { deliver(window, Input::closeRequest()); }
 
+bool WebBackend::buttonAt(int window, double x, double y)
+{
+    OpenWindow* open = find(window);
+    if (open == nullptr || toolkit() == nullptr) return false;
+    const Input place = pointerInput(PointerKind::Move, 0, 0, 0, x, y);
+    const Control* control = toolkit()->controlAt(*open->window, place.x, place.y);
+    return control != nullptr && control->kind() == ControlKind::Button;
+}
+
 void WebBackend::timerDue(int id)
 {
     auto found = timerIds_.find(id);

@@ -29,6 +29,8 @@ public:
     // A key press or release with its KeyboardEvent.key.
     void key(int window, const char* keyName, int shift, bool down);
     void closeRequest(int window);
+    // Whether a press at a client place in CSS pixels would reach a command button.
+    bool buttonAt(int window, double x, double y);
     void timerDue(int timer);
     // Draws what changed since the last paint.
     void paint();

@@ -184,7 +184,7 @@ class Browser:
             const r = w.client.getBoundingClientRect();
             return {id, caption: w.captionText, left: r.left, top: r.top, width: r.width, height: r.height,
                     minimized: w.minimized, active: panyonPage.active === id,
-                    outerLeft: w.left, outerTop: w.top,
+                    outerLeft: w.left, outerTop: w.top, scale: panyonPage.scale,
                     boxes: [...w.element.querySelectorAll('.titlebar button')].map(b => b.className)}; })""")
 
     def window(self, caption, timeout=10):
@@ -207,8 +207,10 @@ class Browser:
                   clickCount=click_count, pointerType="mouse")
 
     def at(self, window, x_twips, y_twips):
-        """A page place for a client place of a window, in twips."""
-        return window["left"] + x_twips / TWIPS_PER_PIXEL, window["top"] + y_twips / TWIPS_PER_PIXEL
+        """A page place for a client place of a window, in twips (the page shrinks the
+        windows by window["scale"] where their designed places do not fit)."""
+        scale = window.get("scale", 1)
+        return window["left"] + x_twips / TWIPS_PER_PIXEL * scale, window["top"] + y_twips / TWIPS_PER_PIXEL * scale
 
     def click_at(self, x, y, button="left"):
         bit = self.BUTTON_BITS[button]

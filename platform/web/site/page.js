@@ -44,7 +44,69 @@ var panyonPage = (function () {
 
   const screen = () => document.getElementById('screen');
   const rgbCss = (rgb) => '#' + (rgb >>> 0).toString(16).padStart(6, '0');
-  const d = (v) => Math.round(v * page.dpr);
+  const d = (v) => Math.round(v * page.ratio);
+
+  // --- The screen's scale -----------------------------------------------------------------
+  // The windows keep their designed places at one CSS pixel to a design pixel wherever
+  // those places fit the screen area; where they do not (a phone, a zoomed desktop), the
+  // part of the screen they cover is shrunk to fit and centred, every window with it, so
+  // that they keep their places against one another and each can be reached. A window's
+  // canvas is drawn at page.ratio device pixels to a design pixel: the screen's scale times
+  // the devicePixelRatio.
+  page.scale = 1;
+  page.ratio = page.dpr;
+  page.extent = null;     // what the designed places cover: left, top, right, bottom
+  let origin = { x: 0, y: 0 };  // where the design's screen origin lies on the screen area
+
+  function fitScreen() {
+    const area = screen().getBoundingClientRect();
+    const e = page.extent;
+    let scale = 1;
+    origin = { x: 0, y: 0 };
+    if (e && (e.right > area.width || e.bottom > area.height)) {
+      const width = e.right - e.left, height = e.bottom - e.top;
+      scale = Math.min(1, area.width / width, area.height / height);
+      origin = { x: (area.width - width * scale) / 2 - e.left * scale, y: (area.height - height * scale) / 2 - e.top * scale };
+    }
+    const changed = scale !== page.scale || page.ratio !== scale * page.dpr;
+    page.scale = scale;
+    page.ratio = scale * page.dpr;
+    // The frames in whole CSS pixels, so that a client area lies where its frame puts it.
+    const root = document.documentElement.style;
+    root.setProperty('--border', frameBorder() + 'px');
+    root.setProperty('--title-bar', titleBarHeight() + 'px');
+    root.setProperty('--scale', String(scale));
+    return changed;
+  }
+  const frameBorder = () => Math.max(1, Math.round(BORDER * page.scale));
+  const titleBarHeight = () => Math.round(TITLE_BAR * page.scale);
+
+  // A length on the screen area in CSS pixels, moved to the nearest place that lies on a
+  // whole device pixel and that layout can hold (it counts in 64ths of a CSS pixel): a
+  // canvas there lies on the screen's pixels one to one (1.5 puts a CSS pixel on halves).
+  function onDevicePixel(v) {
+    v = Math.round(v * 64) / 64;
+    for (let step = 0; step <= 256; step++) {
+      for (const p of [v + step / 64, v - step / 64]) {
+        const device = p * page.dpr;
+        if (Math.abs(device - Math.round(device)) < 1e-6 && Math.abs(p * 64 - Math.round(p * 64)) < 1e-6) return p;
+      }
+    }
+    return v;
+  }
+
+  // Where the program's pointer is for a pointer event over a window's client area: the
+  // client place in design pixels (what the program calls CSS pixels of a window), and for
+  // a finger the place a little above it (touchLift).
+  function clientPlace(w, e, lift) {
+    const r = w.client.getBoundingClientRect();
+    return { x: (e.clientX - r.left) / page.scale, y: (e.clientY - lift - r.top) / page.scale };
+  }
+
+  page.designedExtent = function (left, top, right, bottom) {
+    page.extent = { left, top, right, bottom };
+    fitScreen();
+  };
 
   // --- Text ---------------------------------------------------------------------------------
   const measureContext = document.createElement('canvas').getContext('2d');
@@ -53,11 +115,11 @@ var panyonPage = (function () {
   const deviceFonts = new Map();
 
   function deviceFont(font) {
-    const key = page.dpr + '|' + font;
+    const key = page.ratio + '|' + font;
     let found = deviceFonts.get(key);
     if (found === undefined) {
       const px = Number(/(\d+)px/.exec(font)[1]);
-      found = { css: font.replace(/\d+px/, (px * page.dpr) + 'px'), px: px * page.dpr };
+      found = { css: font.replace(/\d+px/, (px * page.ratio) + 'px'), px: px * page.ratio };
       deviceFonts.set(key, found);
     }
     return found;
@@ -101,25 +163,35 @@ var panyonPage = (function () {
   }
 
   // A window stays inside the screen area; one larger than it keeps its title bar in view.
+  // Places are design pixels of the screen (w.left, w.top: the window's outer corner).
   function keepInside(w) {
     const area = screen().getBoundingClientRect();
     const size = outerSize(w);
-    w.left = Math.max(0, Math.min(w.left, Math.floor(area.width) - size.width));
-    w.top = Math.max(0, Math.min(w.top, Math.floor(area.height) - size.height));
-    // The client area starts on a whole device pixel, so that its canvas lies on the
-    // screen's pixels one to one at any devicePixelRatio (1.5 puts a CSS pixel on halves):
-    // the nearest such place that layout can hold (it counts in 64ths of a CSS pixel).
-    const snap = (v) => {
-      for (let step = 0; step <= 256; step++) {
-        for (const p of [v + step / 64, v - step / 64]) {
-          const device = p * page.dpr;
-          if (Math.abs(device - Math.round(device)) < 1e-6) return p;
-        }
-      }
-      return v;
-    };
-    w.element.style.left = (snap(w.left + BORDER) - BORDER) + 'px';
-    w.element.style.top = (snap(w.top + BORDER + TITLE_BAR) - BORDER - TITLE_BAR) + 'px';
+    const s = page.scale;
+    const minLeft = Math.ceil(-origin.x / s), minTop = Math.ceil(-origin.y / s);
+    w.left = Math.max(minLeft, Math.min(w.left, Math.floor((area.width - origin.x) / s) - size.width));
+    w.top = Math.max(minTop, Math.min(w.top, Math.floor((area.height - origin.y) / s) - size.height));
+    const border = frameBorder(), bar = titleBarHeight();
+    const clientLeft = onDevicePixel(origin.x + (w.left + BORDER) * s);
+    const clientTop = onDevicePixel(origin.y + (w.top + BORDER + TITLE_BAR) * s);
+    w.element.style.left = (clientLeft - border) + 'px';
+    w.element.style.top = (clientTop - border - bar) + 'px';
+  }
+
+  // The window's frame and canvas at the screen's scale: the canvas in whole device pixels,
+  // the client area as large as the canvas.
+  function sizeWindow(w) {
+    w.canvas.width = Math.max(1, Math.round(w.clientWidth * page.ratio));
+    w.canvas.height = Math.max(1, Math.round(w.clientHeight * page.ratio));
+    const width = w.canvas.width / page.dpr, height = w.canvas.height / page.dpr;
+    w.canvas.style.width = width + 'px';
+    w.canvas.style.height = height + 'px';
+    w.client.style.width = width + 'px';
+    w.client.style.height = height + 'px';
+    const border = frameBorder();
+    w.element.style.width = (width + 2 * border) + 'px';
+    w.element.style.height = (height + 2 * border + titleBarHeight()) + 'px';
+    if (w.richText) placeRichText(w);
   }
 
   function restack() {
@@ -171,13 +243,6 @@ var panyonPage = (function () {
     keepInside(w);
   }
 
-  function sizeCanvas(w) {
-    w.canvas.width = Math.round(w.clientWidth * page.dpr);
-    w.canvas.height = Math.round(w.clientHeight * page.dpr);
-    w.canvas.style.width = (w.canvas.width / page.dpr) + 'px';
-    w.canvas.style.height = (w.canvas.height / page.dpr) + 'px';
-  }
-
   function titleBarDrag(w, bar) {
     bar.addEventListener('pointerdown', (e) => {
       if (e.target.tagName === 'BUTTON' || page.boxUp || page.ended) return;
@@ -185,8 +250,8 @@ var panyonPage = (function () {
       bar.setPointerCapture(e.pointerId);
       const start = { x: e.clientX, y: e.clientY, left: w.left, top: w.top };
       const move = (m) => {
-        w.left = start.left + Math.round(m.clientX - start.x);
-        w.top = start.top + Math.round(m.clientY - start.y);
+        w.left = start.left + Math.round((m.clientX - start.x) / page.scale);
+        w.top = start.top + Math.round((m.clientY - start.y) / page.scale);
         keepInside(w);
       };
       const end = () => {
@@ -205,10 +270,6 @@ var panyonPage = (function () {
     element.className = 'window';
     const w = { id, element, clientWidth, clientHeight, flags, minimized: false, closing: false, captionText: caption,
       left: screenLeft - BORDER, top: screenTop - BORDER - TITLE_BAR, held: 0, touches: new Map(), clip: 0 };
-    const size = outerSize(w);
-    element.style.width = size.width + 'px';
-    element.style.height = size.height + 'px';
-
     const bar = document.createElement('div');
     bar.className = 'titlebar';
     if (icon && page.iconUrl) {
@@ -240,8 +301,6 @@ var panyonPage = (function () {
 
     const client = document.createElement('div');
     client.className = 'client';
-    client.style.width = clientWidth + 'px';
-    client.style.height = clientHeight + 'px';
     const canvas = document.createElement('canvas');
     client.appendChild(canvas);
     element.appendChild(client);
@@ -251,7 +310,7 @@ var panyonPage = (function () {
     // compositor: the page's own frame (style, layout, commit) is not run for it, and that
     // frame is what a step's repaint cost most of all.
     w.ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
-    sizeCanvas(w);
+    sizeWindow(w);
     clientInput(w);
     element.addEventListener('pointerdown', () => { if (!page.boxUp && !page.ended) raise(id); }, true);
 
@@ -302,39 +361,52 @@ var panyonPage = (function () {
   const shiftOf = (e) => (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
 
   let pointerMoving = false;  // a pointer move is being handed to the program
-  function send(w, kind, button, held, e) {
+  // lift: how far above the event's place the program's pointer stands, in CSS pixels.
+  function send(w, kind, button, held, e, lift = 0) {
     if (page.boxUp || page.ended || w.closing) return;
-    const r = w.client.getBoundingClientRect();
+    const place = clientPlace(w, e, lift);
     pointerMoving = kind === MOVE;
     try {
-      page.module._panyon_web_pointer(w.id, kind, button, held, shiftOf(e), e.clientX - r.left, e.clientY - r.top);
+      page.module._panyon_web_pointer(w.id, kind, button, held, shiftOf(e), place.x, place.y);
     } finally {
       pointerMoving = false;
     }
   }
+
+  // A finger would hide the heroine it steers: the pointer the program sees stands 1 cm
+  // (CSS centimetres, kept so under a pinch zoom) above the finger, the same for every
+  // touch; only a finger put down on a button presses it where it is.
+  function touchLift() {
+    const zoom = window.visualViewport ? window.visualViewport.scale : 1;
+    return 96 / 2.54 / zoom;
+  }
+  page.touchLift = touchLift;
 
   // A finger on the field moves the heroine and holds the left button; a second finger is
   // the right button, which pauses.
   function touchInput(w, e, type) {
     if (type === 'down') {
       if (w.touches.size === 0) {
-        w.touches.set(e.pointerId, LEFT);
-        send(w, MOVE, 0, 0, e);
-        send(w, PRESS, LEFT, LEFT, e);
-      } else if (![...w.touches.values()].includes(RIGHT)) {
-        w.touches.set(e.pointerId, RIGHT);
-        send(w, PRESS, RIGHT, LEFT | RIGHT, e);
+        const under = clientPlace(w, e, 0);
+        const lift = page.module._panyon_web_button_at(w.id, under.x, under.y) ? 0 : touchLift();
+        w.touches.set(e.pointerId, { role: LEFT, lift });
+        send(w, MOVE, 0, 0, e, lift);
+        send(w, PRESS, LEFT, LEFT, e, lift);
+      } else if (![...w.touches.values()].some((t) => t.role === RIGHT)) {
+        const first = [...w.touches.values()][0];
+        w.touches.set(e.pointerId, { role: RIGHT, lift: first.lift });
+        send(w, PRESS, RIGHT, LEFT | RIGHT, e, first.lift);
       }
       return;
     }
-    const role = w.touches.get(e.pointerId);
-    if (role === undefined) return;
+    const touch = w.touches.get(e.pointerId);
+    if (touch === undefined) return;
     if (type === 'move') {
-      if (role === LEFT) send(w, MOVE, 0, LEFT, e);
+      if (touch.role === LEFT) send(w, MOVE, 0, LEFT, e, touch.lift);
       return;
     }
     w.touches.delete(e.pointerId);
-    send(w, RELEASE, role, 0, e);
+    send(w, RELEASE, touch.role, 0, e, touch.lift);
   }
 
   function clientInput(w) {
@@ -484,7 +556,7 @@ var panyonPage = (function () {
     const ctx = page.windows.get(id).ctx;
     const [x0, y0, dw, dh] = deviceRect(x, y, w, h);
     if (dw <= 0 || dh <= 0) return;
-    const line = Math.max(1, page.dpr);
+    const line = Math.max(1, page.ratio);
     const draw = (c, left, top) => {
       c.beginPath();
       c.ellipse(left + dw / 2, top + dh / 2, Math.max(0, (dw - line) / 2), Math.max(0, (dh - line) / 2), 0, 0, 2 * Math.PI);
@@ -495,7 +567,7 @@ var panyonPage = (function () {
       c.stroke();
     };
     // A large oval (the game-over ellipse) is drawn where it is; small ones are kept.
-    if (dw * dh > 64 * 64 * page.dpr * page.dpr) {
+    if (dw * dh > 64 * 64 * page.ratio * page.ratio) {
       draw(ctx, x0, y0);
       return;
     }
@@ -537,7 +609,7 @@ var panyonPage = (function () {
   page.drawFocus = function (id, x, y, w, h) {
     const ctx = page.windows.get(id).ctx;
     const [x0, y0, dw, dh] = deviceRect(x, y, w, h);
-    const step = Math.max(1, Math.round(page.dpr));
+    const step = Math.max(1, Math.round(page.ratio));
     ctx.fillStyle = '#000000';
     for (let i = 0; i < dw; i += 2 * step) { ctx.fillRect(x0 + i, y0, step, step); ctx.fillRect(x0 + i, y0 + dh - step, step, step); }
     for (let j = 0; j < dh; j += 2 * step) { ctx.fillRect(x0, y0 + j, step, step); ctx.fillRect(x0 + dw - step, y0 + j, step, step); }
@@ -550,10 +622,18 @@ var panyonPage = (function () {
     const win = page.windows.get(id);
     richText = document.createElement('div');
     richText.className = 'richtext';
-    Object.assign(richText.style, { left: x + 'px', top: y + 'px', width: w + 'px', height: h + 'px', font });
+    richText.place = { x, y, w, h };
+    Object.assign(richText.style, { width: w + 'px', height: h + 'px', font });
     win.client.appendChild(richText);
     win.richText = richText;
+    placeRichText(win);
   };
+  // The box is laid out at its design size and shrunk with the screen.
+  function placeRichText(win) {
+    const box = win.richText, p = box.place;
+    Object.assign(box.style, { left: p.x * page.scale + 'px', top: p.y * page.scale + 'px',
+      transform: page.scale === 1 ? '' : 'scale(' + page.scale + ')' });
+  }
   page.richTextParagraph = function (font) {
     paragraph = document.createElement('p');
     paragraph.style.font = font;
@@ -575,30 +655,64 @@ var panyonPage = (function () {
   };
 
   // --- Services -----------------------------------------------------------------------------
-  page.setTimer = function (id, delay) {
-    const running = page.timers.get(id);
-    if (running !== undefined) clearTimeout(running);
-    page.timers.set(id, setTimeout(() => {
-      page.timers.delete(id);
-      page.timerEvents++;
-      page.module._panyon_web_timer(id);
-      const tick = page.module._panyon_web_last_tick();
-      if (tick !== page.lastTickSeen) {
-        page.lastTickSeen = tick;
-        page.stepTimes.push(performance.now());
-        page.stepTicks.push(tick);
-        if (page.stepTimes.length > 20000) {
-          page.stepTimes.splice(0, 10000);
-          page.stepTicks.splice(0, 10000);
-        }
+  // The program's clock and timers stand still while the page is hidden: the clock reads
+  // what it read when the page was hidden, and the timers wait to be armed again, each
+  // with what was left of its delay, when the page is shown.
+  let hiddenSince = null;  // performance.now() when the page was hidden
+  let hiddenFor = 0;       // how long the page has been hidden, in all
+  const waiting = new Map();  // timer id -> milliseconds left, while the page is hidden
+  page.clock = function () { return (hiddenSince === null ? performance.now() : hiddenSince) - hiddenFor; };
+
+  function armTimer(id, delay) {
+    page.timers.set(id, { handle: setTimeout(() => timerDue(id), delay), due: page.clock() + delay });
+  }
+  function timerDue(id) {
+    page.timers.delete(id);
+    page.timerEvents++;
+    page.module._panyon_web_timer(id);
+    const tick = page.module._panyon_web_last_tick();
+    if (tick !== page.lastTickSeen) {
+      page.lastTickSeen = tick;
+      page.stepTimes.push(performance.now());
+      page.stepTicks.push(tick);
+      if (page.stepTimes.length > 20000) {
+        page.stepTimes.splice(0, 10000);
+        page.stepTicks.splice(0, 10000);
       }
-    }, delay));
+    }
+  }
+  page.setTimer = function (id, delay) {
+    page.clearTimer(id);
+    if (hiddenSince !== null) waiting.set(id, delay);
+    else armTimer(id, delay);
   };
   page.clearTimer = function (id) {
     const running = page.timers.get(id);
-    if (running !== undefined) clearTimeout(running);
+    if (running !== undefined) clearTimeout(running.handle);
     page.timers.delete(id);
+    waiting.delete(id);
   };
+
+  // Hidden, the page pauses a running battle as the right button does, so that the player
+  // comes back to it paused, and then lets time stand still for the program.
+  function visibilityChanged() {
+    if (document.visibilityState === 'hidden') {
+      if (hiddenSince !== null || page.ended) return;
+      if (!page.boxUp) page.module._panyon_web_page_hidden();
+      hiddenSince = performance.now();
+      for (const [id, timer] of page.timers) {
+        clearTimeout(timer.handle);
+        waiting.set(id, Math.max(0, timer.due - page.clock()));
+      }
+      page.timers.clear();
+    } else if (hiddenSince !== null) {
+      hiddenFor += performance.now() - hiddenSince;
+      hiddenSince = null;
+      const again = [...waiting];
+      waiting.clear();
+      for (const [id, delay] of again) armTimer(id, delay);
+    }
+  }
 
   // The page's audio, made at the first input: a browser lets a page sound only after one.
   // Between tones it is suspended, as a context left running renders silence all the time,
@@ -718,22 +832,30 @@ var panyonPage = (function () {
 
   page.quit = function (status) {
     page.ended = true;
-    for (const id of [...page.timers.keys()]) page.clearTimer(id);
+    for (const id of [...page.timers.keys(), ...waiting.keys()]) page.clearTimer(id);
     if (page.boxUp) page.pendingQuit = status;
     else showEnd(status);
   };
 
   // --- Start --------------------------------------------------------------------------------
+  // A new devicePixelRatio (zoom, another screen) or a new size of the screen area: the
+  // windows are placed and drawn again at the new scale.
+  function relayout() {
+    page.dpr = window.devicePixelRatio || 1;
+    const rescaled = fitScreen();
+    if (rescaled) kept.clear();
+    for (const w of page.windows.values()) {
+      if (rescaled) {
+        sizeWindow(w);
+        page.module._panyon_web_invalidate(w.id);
+      }
+      if (!w.minimized) keepInside(w);
+    }
+  }
   function watchPixelRatio() {
     const query = matchMedia('(resolution: ' + page.dpr + 'dppx)');
     query.addEventListener('change', () => {
-      page.dpr = window.devicePixelRatio || 1;
-      kept.clear();
-      for (const w of page.windows.values()) {
-        sizeCanvas(w);
-        keepInside(w);
-        page.module._panyon_web_invalidate(w.id);
-      }
+      relayout();
       watchPixelRatio();
     }, { once: true });
   }
@@ -760,7 +882,8 @@ var panyonPage = (function () {
     document.addEventListener('keydown', (e) => keyEvent(e, true));
     document.addEventListener('keyup', (e) => keyEvent(e, false));
     document.addEventListener('contextmenu', (e) => e.preventDefault());
-    window.addEventListener('resize', () => { for (const w of page.windows.values()) keepInside(w); });
+    window.addEventListener('resize', relayout);
+    document.addEventListener('visibilitychange', visibilityChanged);
     watchPixelRatio();
     module._panyon_web_start();
   };
