@@ -12,8 +12,9 @@ var panyonPage = (function () {
   const BORDER = 3;
   const PICTURES = ['picHeroineFront', 'picHeroineLeft', 'picHeroineRight', 'picHeroineHit', 'picEnemy0',
     'picEnemy1', 'picEnemy2', 'picEnemy3', 'iconHeroine'];
-  const FONTS = [['PanyonPGothic', 'fonts/panyon-pgothic.woff2'], ['PanyonGothic', 'fonts/panyon-gothic.woff2'],
-    ['PanyonHelpBrush', 'fonts/panyon-help-brush.woff2']];
+  const FONTS = [['PanyonPGothic', 'fonts/panyon-pgothic.woff2'], ['PanyonGothic', 'fonts/panyon-gothic.woff2']];
+  // Only the help document is written in the brush face: it comes once the title is drawn.
+  const LATER_FONTS = [['PanyonHelpBrush', 'fonts/panyon-help-brush.woff2']];
   const SYSTEM_MENU = 1, CLOSE_BOX = 2, MINIMIZE_BOX = 4;
 
   const page = {
@@ -229,7 +230,9 @@ var panyonPage = (function () {
     button.textContent = w.captionText;
     button.addEventListener('click', () => raise(id));
     w.stripButton = button;
+    const hadKeys = w.element.contains(document.activeElement);
     document.getElementById('minimized').appendChild(button);
+    if (hadKeys) button.focus();
     if (page.active === id) activate(topmostShown());
   }
 
@@ -461,6 +464,24 @@ var panyonPage = (function () {
     c.addEventListener('auxclick', (e) => e.preventDefault());
   }
 
+  // The keys belong to the program's active window, except Escape, which takes them to the
+  // page's own buttons (the title bars' boxes, the strip): there Tab, Shift+Tab, Enter and
+  // Space do what they do on any page, and Escape or a click on a window gives the keys
+  // back. Buttons pressed with the mouse or a finger never keep the keys.
+  const PAGE_BUTTONS = '.titlebar button, #strip button';
+  const pageButtonFocused = () => {
+    const focused = document.activeElement;
+    return focused && focused !== document.body && focused.closest && focused.closest(PAGE_BUTTONS) !== null;
+  };
+  function reachPageButtons() {
+    const w = page.windows.get(page.active);
+    const first = (w && !w.minimized && w.element.querySelector('.titlebar button')) ||
+      document.querySelector('#strip button');
+    if (!first) return false;
+    first.focus();
+    return true;
+  }
+
   function keyEvent(e, down) {
     // The box is answered by its keys, also when the program has ended behind it.
     if (page.boxUp) {
@@ -469,6 +490,17 @@ var panyonPage = (function () {
       return;
     }
     if (page.ended) return;
+    if (pageButtonFocused()) {
+      if (down && e.key === 'Escape') {
+        e.preventDefault();
+        document.activeElement.blur();
+      }
+      return;
+    }
+    if (down && e.key === 'Escape' && !e.repeat && reachPageButtons()) {
+      e.preventDefault();
+      return;
+    }
     const w = page.windows.get(page.active);
     if (!w || w.minimized) return;
     // The browser keeps its own shortcuts; every key still reaches the game.
@@ -488,7 +520,10 @@ var panyonPage = (function () {
   function paint() {
     page.paintPending = false;
     page.module._panyon_web_paint();
-    if (page.titleDrawnAt === null && page.windows.size > 0) page.titleDrawnAt = performance.now();
+    if (page.titleDrawnAt === null && page.windows.size > 0) {
+      page.titleDrawnAt = performance.now();
+      afterTitle();
+    }
   }
   page.requestPaint = function () {
     if (page.paintPending) return;
@@ -714,55 +749,109 @@ var panyonPage = (function () {
     }
   }
 
-  // The page's audio, made at the first input: a browser lets a page sound only after one.
-  // Between tones it is suspended, as a context left running renders silence all the time,
-  // and that costs the page about as much as the battle's own steps.
-  let audio = null;
-  let started = false;  // the context has run once, so the browser lets it sound
-  let sounding = 0;     // tones started and not yet ended
-  function quiet() {
-    if (audio && started && sounding === 0 && audio.state === 'running') audio.suspend();
-  }
-  function noteRunning() {
-    if (started || audio.state !== 'running') return;
-    started = true;
-    quiet();
-  }
+  // The system beep: a short soft tone. A browser lets a page sound only after the player's
+  // first press or key, so a beep that comes before it waits and sounds then. Between
+  // beeps the page holds no audio at all: the context is closed a moment after the last
+  // tone, as a context kept open, even suspended, keeps the browser's audio threads
+  // running (Firefox's), and a new one is made for the next tone. Where no tone can sound
+  // (no Web Audio, no sound device) the strip says so.
+  let audio = null;          // the open AudioContext, between a tone and its closing
+  let allowed = false;       // the player has pressed or typed: the page may sound
+  let waitingBeep = false;   // a beep came before that
+  let sounding = 0;          // tones started and not yet ended
+  let closing = 0;           // the timeout that closes the context
+  const AudioContextType = window.AudioContext || window.webkitAudioContext;
+  page.audioOpen = () => audio !== null;
+
   function ensureAudio() {
-    if (audio === null && (window.AudioContext || window.webkitAudioContext)) {
-      try {
-        audio = new (window.AudioContext || window.webkitAudioContext)();
-        audio.addEventListener('statechange', noteRunning);
-        noteRunning();
-      } catch (error) {
-        audio = false;
-      }
+    if (allowed) return;
+    allowed = true;
+    if (waitingBeep) {
+      waitingBeep = false;
+      tone();
     }
-    if (audio && !started && audio.state === 'suspended') audio.resume();
   }
 
-  // The system beep: a short soft tone.
+  function noSound(why) {
+    if (page.silent) return;
+    page.silent = why;
+    const note = document.createElement('div');
+    note.id = 'no-sound';
+    note.textContent = '音が出せません（No sound）';
+    note.title = why;
+    document.getElementById('strip').appendChild(note);
+  }
+
+  function closeAudio() {
+    closing = 0;
+    if (audio === null || sounding > 0) return;
+    const done = audio;
+    audio = null;
+    done.close().catch(() => {});
+  }
+
+  function tone() {
+    if (!AudioContextType) {
+      noSound('this browser has no Web Audio');
+      return;
+    }
+    if (audio === null) {
+      try {
+        audio = new AudioContextType();
+      } catch (error) {
+        noSound(String(error));
+        return;
+      }
+    }
+    clearTimeout(closing);
+    closing = 0;
+    const context = audio;
+    sounding++;
+    const play = () => {
+      const t = context.currentTime;
+      const oscillator = context.createOscillator();
+      const gain = context.createGain();
+      oscillator.type = 'sine';
+      oscillator.frequency.value = 880;
+      gain.gain.setValueAtTime(0.0001, t);
+      gain.gain.exponentialRampToValueAtTime(0.12, t + 0.01);
+      gain.gain.exponentialRampToValueAtTime(0.0001, t + 0.12);
+      oscillator.connect(gain).connect(context.destination);
+      oscillator.addEventListener('ended', ended);
+      oscillator.start(t);
+      oscillator.stop(t + 0.13);
+      page.tones++;
+    };
+    let over = false;
+    function ended() {
+      if (over) return;
+      over = true;
+      sounding--;
+      if (sounding === 0 && audio === context && !closing) closing = setTimeout(closeAudio, 1000);
+    }
+    if (context.state === 'running') {
+      play();
+      return;
+    }
+    // A new context starts suspended until the browser lets it run.
+    const late = setTimeout(() => {
+      noSound('the audio output did not start');
+      ended();
+    }, 2000);
+    context.resume().then(() => {
+      clearTimeout(late);
+      if (!over) play();
+    }, (error) => {
+      clearTimeout(late);
+      noSound(String(error));
+      ended();
+    });
+  }
+
   page.beep = function () {
     page.beeps++;
-    if (!audio || !started || audio.state === 'closed') return;
-    if (audio.state === 'suspended') audio.resume();
-    const t = audio.currentTime;
-    const tone = audio.createOscillator();
-    const gain = audio.createGain();
-    tone.type = 'sine';
-    tone.frequency.value = 880;
-    gain.gain.setValueAtTime(0.0001, t);
-    gain.gain.exponentialRampToValueAtTime(0.12, t + 0.01);
-    gain.gain.exponentialRampToValueAtTime(0.0001, t + 0.12);
-    tone.connect(gain).connect(audio.destination);
-    tone.addEventListener('ended', () => {
-      sounding--;
-      quiet();
-    });
-    tone.start(t);
-    tone.stop(t + 0.13);
-    sounding++;
-    page.tones++;
+    if (allowed) tone();
+    else waitingBeep = true;
   };
 
   function dismissBox() {
@@ -873,15 +962,45 @@ var panyonPage = (function () {
     module._free(size);
   }
 
+  function loadFonts(list) {
+    return Promise.all(list.map(([family, url]) => {
+      const face = new FontFace(family, 'url(' + url + ')');
+      document.fonts.add(face);  // document.fonts.ready waits for it from now on
+      return face.load();
+    }));
+  }
+
+  // Once the title is drawn: the rest of the fonts, and the service worker that keeps the
+  // site for starts without a network (page.offline tells the tests how far it got).
+  page.offline = 'none';
+  function afterTitle() {
+    const loading = document.getElementById('loading');
+    if (loading) loading.remove();
+    loadFonts(LATER_FONTS).catch((error) => panyonFailure.say('load', error));
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      page.offline = 'registering';
+      navigator.serviceWorker.register('service-worker.js').then(() => navigator.serviceWorker.ready)
+        .then(() => { page.offline = 'ready'; }, () => { page.offline = 'refused'; });
+    }
+  }
+
   page.start = async function () {
-    const fonts = Promise.all(FONTS.map(([family, url]) => new FontFace(family, 'url(' + url + ')').load()
-      .then((face) => document.fonts.add(face))));
-    const module = await createPanyonGame();
-    await Promise.all([fonts, decodePictures(module)]);
+    let module;
+    try {
+      const fonts = loadFonts(FONTS);
+      module = await createPanyonGame({ onAbort: (what) => panyonFailure.say('crash', what) });
+      await Promise.all([fonts, decodePictures(module)]);
+    } catch (error) {
+      // A file that did not come, or came as something else (a host's error page).
+      panyonFailure.say('load', error && error.message ? error.message : error);
+      return;
+    }
     page.module = module;
     document.addEventListener('keydown', (e) => keyEvent(e, true));
     document.addEventListener('keyup', (e) => keyEvent(e, false));
     document.addEventListener('contextmenu', (e) => e.preventDefault());
+    document.addEventListener('mousedown', (e) => { if (e.target.closest && e.target.closest(PAGE_BUTTONS)) e.preventDefault(); },
+      true);
     window.addEventListener('resize', relayout);
     document.addEventListener('visibilitychange', visibilityChanged);
     watchPixelRatio();
