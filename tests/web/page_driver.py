@@ -66,12 +66,14 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class Site:
-    """The site folder served on 127.0.0.1 at a free port, until close()."""
+    """The site folder served on 127.0.0.1 at a free port (or the port given: a site served
+    again where it was), until close()."""
 
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=str(folder))
+    def __init__(self, folder, port=0, handler_class=QuietHandler):
+        handler = functools.partial(handler_class, directory=str(folder))
         socketserver.TCPServer.allow_reuse_address = True
-        self.server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+        self.server = socketserver.ThreadingTCPServer(("127.0.0.1", port), handler)
+        self.port = self.server.server_address[1]
         self.server.daemon_threads = True
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -239,5 +241,7 @@ class Browser:
         return shot.crop((left, top, left + round(window["width"] * scale), top + round(window["height"] * scale)))
 
     def settle(self):
-        """Waits for two display frames, so what the program changed is painted."""
-        self.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+        """Waits for the fonts being loaded and two display frames, so what the program
+        changed is painted."""
+        self.evaluate("document.fonts.ready.then(() => new Promise(r => requestAnimationFrame(() => "
+                      "requestAnimationFrame(r))))")

@@ -979,8 +979,19 @@ var panyonPage = (function () {
     loadFonts(LATER_FONTS).catch((error) => panyonFailure.say('load', error));
     if ('serviceWorker' in navigator && window.isSecureContext) {
       page.offline = 'registering';
-      navigator.serviceWorker.register('service-worker.js').then(() => navigator.serviceWorker.ready)
-        .then(() => { page.offline = 'ready'; }, () => { page.offline = 'refused'; });
+      // Each start asks the host whether the site has changed; a new version is fetched
+      // while this one runs, and the next start runs it.
+      // 'updated': a new version is kept, for the next start.
+      const kept = navigator.serviceWorker.controller !== null;
+      const watch = (next) => {
+        if (next) next.addEventListener('statechange', () => { if (kept && next.state === 'activated') page.offline = 'updated'; });
+      };
+      navigator.serviceWorker.register('service-worker.js').then((registration) => {
+        watch(registration.installing || registration.waiting);
+        registration.addEventListener('updatefound', () => watch(registration.installing));
+        registration.update().catch(() => {});
+        return navigator.serviceWorker.ready;
+      }).then(() => { if (page.offline === 'registering') page.offline = 'ready'; }, () => { page.offline = 'refused'; });
     }
   }
 
@@ -988,7 +999,7 @@ var panyonPage = (function () {
     let module;
     try {
       const fonts = loadFonts(FONTS);
-      module = await createPanyonGame({ onAbort: (what) => panyonFailure.say('crash', what) });
+      module = await createPanyonGame({ onAbort: (what) => panyonFailure.say(page.module ? 'crash' : 'load', what) });
       await Promise.all([fonts, decodePictures(module)]);
     } catch (error) {
       // A file that did not come, or came as something else (a host's error page).
