@@ -71,14 +71,24 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_close_request(int window)
     if (page) page->backend.closeRequest(window);
 }
 
-EMSCRIPTEN_KEEPALIVE int panyon_web_button_at(int window, double x, double y)
+EMSCRIPTEN_KEEPALIVE int panyon_web_presses_in_place(int window, double x, double y)
 {
-    return page && page->backend.buttonAt(window, x, y) ? 1 : 0;
+    return page && page->backend.pressesInPlace(window, x, y) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void panyon_web_timer(int timer)
 {
     if (page) page->backend.timerDue(timer);
+}
+
+EMSCRIPTEN_KEEPALIVE void panyon_web_rich_text_scrolled(int window, double top, double document, double view)
+{
+    if (page) page->backend.richTextScrolled(window, top, document, view);
+}
+
+EMSCRIPTEN_KEEPALIVE void panyon_web_scroll_repeat(int window)
+{
+    if (page) page->backend.scrollRepeat(window);
 }
 
 EMSCRIPTEN_KEEPALIVE void panyon_web_paint()

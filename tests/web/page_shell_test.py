@@ -174,9 +174,99 @@ def offline(c, site_dir):
 
 def scenarios(site, site_dir, shots):
     # PANYON_SCENARIOS=fits,offline runs only those (while mending one).
-    chosen = os.environ.get("PANYON_SCENARIOS", "fits,alerts,offline").split(",")
-    table = {"fits": (fits, (site, shots)), "alerts": (alerts, (site_dir, shots)), "offline": (offline, (site_dir,))}
+    chosen = os.environ.get("PANYON_SCENARIOS", "fits,alerts,offline,scroll_bar").split(",")
+    table = {"fits": (fits, (site, shots)), "alerts": (alerts, (site_dir, shots)), "offline": (offline, (site_dir,)),
+             "scroll_bar": (scroll_bar, (site, shots))}
     return [table[name] for name in chosen]
+
+
+# The help's scroll bar, in client pixels of the help window: the arrows at both ends of a
+# bar 16 pixels wide beside the text.
+BAR_X, UP_Y, DOWN_Y, TRACK_Y = 422, 17, 270, 200
+
+
+def thumb_bottom(picture):
+    """The thumb's lower shaded edge: the first dark row below the upper arrow."""
+    return next((y for y in range(27, 262) if picture.getpixel((420, y)) == (118, 118, 118)), None)
+
+
+def scroll_bar(c, site, shots):
+    """The help's scroll bar: drawn as the desktop's, an arrow scrolls a line and repeats
+    while held, the track a view, the thumb drags, the wheel and a finger scroll the text
+    and the thumb follows."""
+    b = page_driver.Browser()
+    try:
+        b.open(site.url)
+        b.evaluate("panyonPage.module._panyon_web_show_window(6)")
+        h = b.window(HELP)
+        top = "panyonPage.windows.get(%d).richText.scrollTop" % h["id"]
+        view = b.evaluate("panyonPage.windows.get(%d).richText.clientHeight" % h["id"])
+        most = b.evaluate("(r => r.scrollHeight - r.clientHeight)(panyonPage.windows.get(%d).richText)" % h["id"])
+        b.settle()
+        picture = b.client_picture(h)
+        picture.save(shots / "help-bar.png")
+        arrow = [(x, 16 + row) for row in range(4) for x in range(BAR_X - row, BAR_X + row + 1)]
+        c.check(all(picture.getpixel(p) == (0, 0, 0) for p in arrow) and thumb_bottom(picture) is not None,
+                "the help shows a scroll bar with its arrows and a thumb")
+        first = thumb_bottom(picture)
+        at = lambda x, y: (h["left"] + x, h["top"] + y)
+
+        b.click_at(*at(BAR_X, DOWN_Y))
+        poll(lambda: b.evaluate(top) == 16, 5, what="a line down")
+        b.settle()
+        c.check(thumb_bottom(b.client_picture(h)) > first, "a click on the lower arrow scrolls a line and the thumb moves")
+        b.mouse("mouseMoved", *at(BAR_X, DOWN_Y))
+        b.mouse("mousePressed", *at(BAR_X, DOWN_Y), "left", 1)
+        poll(lambda: b.evaluate(top) >= 16 + 3 * 16, 5, what="the held arrow to repeat")
+        b.mouse("mouseReleased", *at(BAR_X, DOWN_Y), "left", 0)
+        c.check(True, "held, the arrow repeats")
+        held = b.evaluate(top)
+        b.click_at(*at(BAR_X, UP_Y))
+        poll(lambda: b.evaluate(top) == held - 16, 5, what="a line up")
+        c.check(True, "a click on the upper arrow scrolls a line up")
+        b.evaluate("panyonPage.windows.get(%d).richText.scrollTop = 0" % h["id"])
+        poll(lambda: b.evaluate(top) == 0, 5, what="the start")
+        b.click_at(*at(BAR_X, TRACK_Y))
+        poll(lambda: b.evaluate(top) == view, 5, what="a view down")
+        c.check(True, "the track below the thumb scrolls a view down")
+        b.settle()
+        thumb = thumb_bottom(b.client_picture(h))
+        b.mouse("mouseMoved", *at(BAR_X, thumb - 5))
+        b.mouse("mousePressed", *at(BAR_X, thumb - 5), "left", 1)
+        for y in range(thumb, 400, 20):
+            b.mouse("mouseMoved", *at(BAR_X, y), "left", 1)
+        b.mouse("mouseReleased", *at(BAR_X, 399), "left", 0)
+        poll(lambda: abs(b.evaluate(top) - most) <= 1, 5, what="the end")
+        c.check(True, "the thumb dragged past the end brings the text to its end")
+
+        b.evaluate("panyonPage.windows.get(%d).richText.scrollTop = 0" % h["id"])
+        poll(lambda: b.evaluate(top) == 0, 5, what="the start")
+        b.settle()
+        b.call("Input.dispatchMouseEvent", type="mouseWheel", x=at(200, 150)[0], y=at(200, 150)[1], deltaX=0,
+               deltaY=240)
+        poll(lambda: b.evaluate(top) > 0, 5, what="the wheel to scroll")
+        poll(lambda: thumb_bottom(b.client_picture(h)) > first, 5, what="the thumb to follow the wheel")
+        c.check(True, "the wheel scrolls the text and the thumb follows")
+
+        b.evaluate("panyonPage.windows.get(%d).richText.scrollTop = 0" % h["id"])
+        poll(lambda: b.evaluate(top) == 0, 5, what="the start")
+        b.touch("touchStart", [(0, at(BAR_X, DOWN_Y))])
+        b.touch("touchEnd", [])
+        poll(lambda: b.evaluate(top) == 16, 5, what="a tap on the lower arrow")
+        c.check(True, "a finger taps the lower arrow where it is: a line down")
+        # A finger scrolls last: the text may glide on after it.
+        b.evaluate("panyonPage.windows.get(%d).richText.scrollTop = 0" % h["id"])
+        poll(lambda: b.evaluate(top) == 0, 5, what="the start")
+        finger = at(200, 200)
+        b.touch("touchStart", [(0, finger)])
+        for i in range(1, 10):
+            b.touch("touchMove", [(0, (finger[0], finger[1] - 15 * i))])
+        b.touch("touchEnd", [])
+        poll(lambda: b.evaluate(top) > 50, 5, what="the finger to scroll")
+        c.check(True, "a finger drawn up the text scrolls it")
+        c.check(b.exceptions() == [], "no error: %r" % b.exceptions())
+    finally:
+        b.close()
 
 
 def main():

@@ -378,7 +378,7 @@ var panyonPage = (function () {
 
   // A finger would hide the heroine it steers: the pointer the program sees stands 1 cm
   // (CSS centimetres, kept so under a pinch zoom) above the finger, the same for every
-  // touch; only a finger put down on a button presses it where it is.
+  // touch; only a finger put down on a button or a scroll bar presses it where it is.
   function touchLift() {
     const zoom = window.visualViewport ? window.visualViewport.scale : 1;
     return 96 / 2.54 / zoom;
@@ -391,7 +391,7 @@ var panyonPage = (function () {
     if (type === 'down') {
       if (w.touches.size === 0) {
         const under = clientPlace(w, e, 0);
-        const lift = page.module._panyon_web_button_at(w.id, under.x, under.y) ? 0 : touchLift();
+        const lift = page.module._panyon_web_presses_in_place(w.id, under.x, under.y) ? 0 : touchLift();
         w.touches.set(e.pointerId, { role: LEFT, lift });
         send(w, MOVE, 0, 0, e, lift);
         send(w, PRESS, LEFT, LEFT, e, lift);
@@ -416,7 +416,8 @@ var panyonPage = (function () {
     const c = w.client;
     c.addEventListener('contextmenu', (e) => e.preventDefault());
     c.addEventListener('pointerdown', (e) => {
-      if (e.target.closest('.richtext') && e.offsetX >= e.target.clientWidth) return;  // its scroll bar
+      // A finger on the help's text scrolls it, as on any page.
+      if (e.pointerType === 'touch' && e.target.closest('.richtext')) return;
       ensureAudio();
       if (page.boxUp || page.ended) return;
       c.setPointerCapture(e.pointerId);
@@ -650,7 +651,34 @@ var panyonPage = (function () {
     for (let j = 0; j < dh; j += 2 * step) { ctx.fillRect(x0, y0 + j, step, step); ctx.fillRect(x0 + dw - step, y0 + j, step, step); }
   };
 
+  // A checkerboard of design pixels (a scroll bar's track), counted from the client
+  // area's corner, as one pattern per look.
+  const checkers = new Map();
+  page.fillChecker = function (id, x, y, w, h, even, odd) {
+    const ctx = page.windows.get(id).ctx;
+    const cell = Math.max(1, Math.round(page.ratio));
+    const key = cell + '|' + even + '|' + odd;
+    let pattern = checkers.get(key);
+    if (pattern === undefined) {
+      const tile = document.createElement('canvas');
+      tile.width = tile.height = 2 * cell;
+      const c = tile.getContext('2d');
+      c.fillStyle = rgbCss(odd);
+      c.fillRect(0, 0, 2 * cell, 2 * cell);
+      c.fillStyle = rgbCss(even);
+      c.fillRect(0, 0, cell, cell);
+      c.fillRect(cell, cell, cell, cell);
+      pattern = ctx.createPattern(tile, 'repeat');
+      checkers.set(key, pattern);
+    }
+    ctx.fillStyle = pattern;
+    ctx.fillRect(...deviceRect(x, y, w, h));
+  };
+
   // --- The rich-text box --------------------------------------------------------------------
+  // The text scrolls in the page (the wheel and a finger scroll it as any page's text);
+  // its scroll bar is the program's, drawn on the window's canvas beside it, and told
+  // where the text stands whenever that changes.
   let richText = null;
   let paragraph = null;
   page.richTextBegin = function (id, x, y, w, h, font) {
@@ -659,6 +687,8 @@ var panyonPage = (function () {
     richText.className = 'richtext';
     richText.place = { x, y, w, h };
     Object.assign(richText.style, { width: w + 'px', height: h + 'px', font });
+    richText.content = document.createElement('div');
+    richText.appendChild(richText.content);
     win.client.appendChild(richText);
     win.richText = richText;
     placeRichText(win);
@@ -673,7 +703,7 @@ var panyonPage = (function () {
     paragraph = document.createElement('p');
     paragraph.style.font = font;
     paragraph.appendChild(document.createElement('br'));
-    richText.appendChild(paragraph);
+    richText.content.appendChild(paragraph);
   };
   page.richTextRun = function (text, font) {
     const span = document.createElement('span');
@@ -685,8 +715,48 @@ var panyonPage = (function () {
     // A paragraph with text needs no placeholder line break.
     for (const p of richText.querySelectorAll('p')) if (p.childNodes.length > 1) p.lastChild.remove();
     richText.scrollTop = 0;
+    const box = richText;
+    const win = [...page.windows.values()].find((w) => w.richText === box);
+    const tell = () => {
+      if (page.windows.get(win.id) === win) {
+        page.module._panyon_web_rich_text_scrolled(win.id, box.scrollTop, box.scrollHeight, box.clientHeight);
+      }
+    };
+    box.addEventListener('scroll', tell, { passive: true });
+    // The document grows when its brush face comes in.
+    if (window.ResizeObserver) new ResizeObserver(tell).observe(box.content);
+    tell();
+    // The wheel over the bar scrolls the text too.
+    win.client.addEventListener('wheel', (e) => {
+      if (e.target !== win.canvas) return;
+      const r = win.client.getBoundingClientRect();
+      const x = (e.clientX - r.left) / page.scale, y = (e.clientY - r.top) / page.scale;
+      const p = box.place;
+      if (x < p.x || y < p.y || y >= p.y + p.h || x >= p.x + p.w + 20) return;
+      e.preventDefault();
+      const unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? box.clientHeight : 1;
+      box.scrollTop += e.deltaY * unit;
+    }, { passive: false });
     richText = null;
     paragraph = null;
+  };
+  page.richTextScrollTo = function (id, top) {
+    const win = page.windows.get(id);
+    if (win && win.richText) win.richText.scrollTop = top;
+  };
+  // A held button of the scroll bar repeats, as the desktop's does: after a moment, then
+  // twenty times a second (page timers: the program's clock does not pace them).
+  const repeats = new Map();
+  page.scrollRepeat = function (id, on) {
+    clearTimeout(repeats.get(id));
+    repeats.delete(id);
+    if (!on) return;
+    const again = (delay) => repeats.set(id, setTimeout(() => {
+      if (!page.windows.has(id)) return;
+      page.module._panyon_web_scroll_repeat(id);
+      again(50);
+    }, delay));
+    again(300);
   };
 
   // --- Services -----------------------------------------------------------------------------
