@@ -99,14 +99,16 @@ def sandbox_flags():
 class Browser:
     # launcher: a command that starts Chromium, as `taskset -c 8,9` (the measurements pin
     # the browser to CPUs of their own).
-    def __init__(self, width=800, height=600, extra_flags=(), launcher=()):
+    # headless=False: a window on the X display of env's DISPLAY (the measurements).
+    def __init__(self, width=800, height=600, extra_flags=(), launcher=(), headless=True, env=None):
         self.profile = tempfile.mkdtemp(prefix="panyon-chromium-")
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+        flags = (["--headless"] if headless else []) + ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--user-data-dir=" + self.profile,
                  "--remote-debugging-port=0", "--window-size=%d,%d" % (width, height), "--hide-scrollbars",
                  "--mute-audio", "--autoplay-policy=no-user-gesture-required"] + sandbox_flags() + list(extra_flags)
         self.process = subprocess.Popen(list(launcher) + [chromium_path()] + flags + ["about:blank"],
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=env)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         poll(lambda: os.path.exists(port_file) and open(port_file).read().count("\n") >= 1, 30, what="Chromium")
         self.port = int(open(port_file).read().split("\n")[0])
