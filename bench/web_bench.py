@@ -58,6 +58,7 @@ FIELD = (144, 142, 381, 408)
 REST = (5500 / 15, 6050 / 15)        # the field's bottom corner, where the heroine is hit least
 CIRCLE = (2800 / 15, 4500 / 15, 60, 40)
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+SETTLE = 1.5  # seconds every page is left to itself before it is measured
 
 
 def report(name, value, goal, unit):
@@ -190,11 +191,18 @@ class Circler(threading.Thread):
     def run(self):
         began = time.monotonic()
         cx, cy, rx, ry = self.centre
+        step = 0
         while not self.stopping.is_set():
-            due = began + self.moves / self.rate
+            due = began + step / self.rate
             wait = due - time.monotonic()
             if wait > 0:
                 time.sleep(wait)
+            elif wait < -1 / self.rate:
+                # Late by more than a report (this process was not run): the reports the
+                # time held are lost, as a mouse's are, rather than sent in a burst.
+                step = math.ceil((time.monotonic() - began) * self.rate)
+                continue
+            step += 1
             angle = 2.0 * (due - began)
             self.x.move(cx + rx * math.cos(angle), cy + ry * math.sin(angle))
             self.moves += 1
@@ -346,7 +354,11 @@ def start_battle(headed, site):
     poll(lambda: headed.evaluate("[...panyonPage.windows.values()].some(w => w.captionText === '%s')" % PLAY), 10,
          what="the battle")
     headed.x.move(*headed.screen(FIELD[0] + REST[0], FIELD[1] + REST[1]))
-    time.sleep(0.5)
+    # What the page does once, after its title (the brush font, keeping the site for
+    # offline starts), is over before the battle is measured.
+    poll(lambda: headed.evaluate("document.fonts.status === 'loaded' && panyonPage.offline !== 'registering'"), 30,
+         what="the page to settle")
+    time.sleep(SETTLE)
     headed.evaluate("panyonPage.stepTimes.length = 0")
 
 
@@ -436,7 +448,7 @@ def bare_cpu(headed, site, name, seconds, rate):
     if headed.offset is None:
         headed.calibrate()
     headed.x.move(*headed.screen(FIELD[0] + REST[0], FIELD[1] + REST[1]))
-    time.sleep(1)
+    time.sleep(SETTLE)
     circler = None
     if rate:
         circler = Circler(headed.x, rate, circle_on_field(headed))

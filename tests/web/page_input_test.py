@@ -246,7 +246,24 @@ def page_buttons_by_keys(b, c):
     c.check(b.evaluate(focused) is None, "Escape twice gives the keys back to the game")
 
 
-SCENARIOS = (window_manager, keys_on_title, touch, hidden_tab, page_buttons_by_keys)
+def audio(b, c):
+    """A beep before the player's first press waits and sounds at it; between beeps the
+    page holds no audio context."""
+    b.open(b.site_url)
+    b.evaluate("panyonPage.beep()")
+    c.check(b.evaluate("[panyonPage.beeps, panyonPage.tones]") == [1, 0], "a beep before any press does not sound yet")
+    t = b.window(TITLE)
+    b.click_at(*b.at(t, 600, 1500))  # her picture: the first press on the page
+    poll(lambda: b.evaluate("panyonPage.tones") == 1, 5, what="the waiting beep")
+    c.check(True, "it sounds at the player's first press")
+    poll(lambda: not b.evaluate("panyonPage.audioOpen()"), 5, what="the audio to close")
+    c.check(True, "after the tone the page closes its audio")
+    b.evaluate("panyonPage.beep()")
+    poll(lambda: b.evaluate("panyonPage.tones") == 2, 5, what="the next beep")
+    c.check(b.evaluate("!panyonPage.silent"), "the next beep opens audio anew and sounds")
+
+
+SCENARIOS = (window_manager, keys_on_title, touch, hidden_tab, page_buttons_by_keys, audio)
 
 
 def main():

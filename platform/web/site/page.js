@@ -100,7 +100,8 @@ var panyonPage = (function () {
   // client place in design pixels (what the program calls CSS pixels of a window), and for
   // a finger the place a little above it (touchLift).
   function clientPlace(w, e, lift) {
-    const r = w.client.getBoundingClientRect();
+    // Kept until the window moves or the screen is laid out anew (keepInside, sizeWindow).
+    const r = w.clientRect || (w.clientRect = w.client.getBoundingClientRect());
     return { x: (e.clientX - r.left) / page.scale, y: (e.clientY - lift - r.top) / page.scale };
   }
 
@@ -175,6 +176,7 @@ var panyonPage = (function () {
     const border = frameBorder(), bar = titleBarHeight();
     const clientLeft = onDevicePixel(origin.x + (w.left + BORDER) * s);
     const clientTop = onDevicePixel(origin.y + (w.top + BORDER + TITLE_BAR) * s);
+    w.clientRect = null;
     w.element.style.left = (clientLeft - border) + 'px';
     w.element.style.top = (clientTop - border - bar) + 'px';
   }
@@ -182,6 +184,7 @@ var panyonPage = (function () {
   // The window's frame and canvas at the screen's scale: the canvas in whole device pixels,
   // the client area as large as the canvas.
   function sizeWindow(w) {
+    w.clientRect = null;
     w.canvas.width = Math.max(1, Math.round(w.clientWidth * page.ratio));
     w.canvas.height = Math.max(1, Math.round(w.clientHeight * page.ratio));
     const width = w.canvas.width / page.dpr, height = w.canvas.height / page.dpr;
@@ -364,16 +367,46 @@ var panyonPage = (function () {
   const shiftOf = (e) => (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
 
   let pointerMoving = false;  // a pointer move is being handed to the program
+  let lastMoveAt = -Infinity;  // when the last one was (performance.now())
   // lift: how far above the event's place the program's pointer stands, in CSS pixels.
   function send(w, kind, button, held, e, lift = 0) {
     if (page.boxUp || page.ended || w.closing) return;
+    if (kind !== MOVE) deliverMoves(false);  // what came before a press or release goes first
     const place = clientPlace(w, e, lift);
     pointerMoving = kind === MOVE;
+    if (pointerMoving) lastMoveAt = e.timeStamp;
     try {
       page.module._panyon_web_pointer(w.id, kind, button, held, shiftOf(e), place.x, place.y);
     } finally {
       pointerMoving = false;
     }
+  }
+
+  // The mouse's moves reach the program once a display frame, the latest place of each
+  // window (as the desktop takes the pointer's place once a frame): a mouse reporting 125
+  // or 1000 times a second costs the page what one reporting at the display's rate does.
+  // What they change is painted in the same frame, at once.
+  const waitingMoves = new Map();  // window id -> [window, event, buttons held]
+  let movesFrame = false;
+  let deliveringMoves = false;
+  function queueMove(w, e, held) {
+    waitingMoves.set(w.id, [w, e, held]);
+    if (movesFrame) return;
+    movesFrame = true;
+    requestAnimationFrame(() => deliverMoves(true));
+  }
+  function deliverMoves(inFrame) {
+    if (inFrame) movesFrame = false;
+    if (waitingMoves.size === 0) return;
+    const moves = [...waitingMoves.values()];
+    waitingMoves.clear();
+    deliveringMoves = inFrame;
+    try {
+      for (const [w, e, held] of moves) if (page.windows.get(w.id) === w) send(w, MOVE, 0, held, e);
+    } finally {
+      deliveringMoves = false;
+    }
+    if (inFrame && page.paintPending) paint();
   }
 
   // A finger would hide the heroine it steers: the pointer the program sees stands 1 cm
@@ -445,7 +478,7 @@ var panyonPage = (function () {
         if (changed !== 0) send(w, (now & changed) ? PRESS : RELEASE, changed, now, e);
         return;
       }
-      send(w, MOVE, 0, now, e);
+      queueMove(w, e, now);
     });
     const up = (e) => {
       if (e.pointerType === 'touch') {
@@ -516,8 +549,9 @@ var panyonPage = (function () {
   // What a handler changed is painted as soon as the handler has returned, once for all of
   // its changes: waiting for an animation frame would make the browser run a frame of the
   // page for every step as well. Pointer moves come with the display frames, as the browser
-  // hands them over: what they change is painted in the frame they came with, together with
-  // whatever else changes until then (a step), rather than once for each.
+  // hands them over: what they change is painted in the frame they came with, and while
+  // the pointer moves (a move within the last 100 ms) so is whatever else changes until
+  // then (a step), so that the page paints once a display frame rather than once for each.
   function paint() {
     page.paintPending = false;
     page.module._panyon_web_paint();
@@ -529,7 +563,8 @@ var panyonPage = (function () {
   page.requestPaint = function () {
     if (page.paintPending) return;
     page.paintPending = true;
-    if (pointerMoving) requestAnimationFrame(paint);
+    if (deliveringMoves) return;  // painted as the moves' frame ends
+    if (pointerMoving || performance.now() - lastMoveAt < 100) requestAnimationFrame(paint);
     else queueMicrotask(paint);
   };
 
