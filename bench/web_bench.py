@@ -495,7 +495,14 @@ def cpu(site, bare_site, seconds, launcher):
                    figures[("game", rate)][0] / figures[("follower", rate)][0], 1.0, "x")
 
 
-def throttled(site, seconds, launcher):
+# A bare page's timer gated as the game's steps are: armed for when more than 50 ms have
+# passed since the last step, which it then stamps.
+BARE_GATE = """(window.gaps = [], window.last = performance.now(), (function tick() {
+  const now = performance.now(); if (now - last > 50) { gaps.push(now - last); last = now; }
+  setTimeout(tick, Math.max(0, 51 - (performance.now() - last))); })(), 1)"""
+
+
+def throttled(site, bare_site, seconds, launcher):
     headed = Headed("chromium", launcher)
     try:
         headed.browser.call("Emulation.setCPUThrottlingRate", rate=6)
@@ -505,6 +512,19 @@ def throttled(site, seconds, launcher):
                statistics.median(gaps), 52, "ms")
         report("Chromium throttled 6x, pointer at 60 Hz: step interval, 99th percentile",
                percentile(gaps, 0.99), 60, "ms")
+        # What this browser gives any page under the same slowdown: the bare canvas page with
+        # a timer gated the same way, the pointer moving over it.
+        headed.navigate(bare_site.url + "canvas.html")
+        poll(lambda: headed.evaluate("document.readyState === 'complete'"), 30, what="the bare page")
+        circler = Circler(headed.x, 60, circle_on_field(headed))
+        circler.start()
+        headed.evaluate(BARE_GATE)
+        time.sleep(seconds)
+        circler.stop()
+        floor = headed.evaluate("gaps")
+        print("for comparison, the bare canvas page's timer gated the same way, throttled 6x, pointer at 60 Hz: "
+              "interval median %.1f ms, 99th percentile %.1f ms (%d)" % (statistics.median(floor),
+                                                                         percentile(floor, 0.99), len(floor)))
     finally:
         headed.close()
 
@@ -548,7 +568,7 @@ def main():
             if "cpu" in groups:
                 cpu(site, bare_site, args.seconds, launcher)
             if "throttled" in groups:
-                throttled(site, args.seconds, launcher)
+                throttled(site, bare_site, args.seconds, launcher)
         finally:
             site.close()
             bare_site.close()

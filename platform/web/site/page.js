@@ -396,7 +396,10 @@ var panyonPage = (function () {
     requestAnimationFrame(() => deliverMoves(true));
   }
   function deliverMoves(inFrame) {
-    if (inFrame) movesFrame = false;
+    if (inFrame) {
+      movesFrame = false;
+      fireDueTimers();
+    }
     if (waitingMoves.size === 0) return;
     const moves = [...waitingMoves.values()];
     waitingMoves.clear();
@@ -819,6 +822,17 @@ var panyonPage = (function () {
         page.stepTimes.splice(0, 10000);
         page.stepTicks.splice(0, 10000);
       }
+    }
+  }
+  // While the pointer moves, the browser runs a display frame for it about every 16 ms
+  // and puts timers behind its frames: a timer that is due fires at the start of the
+  // frame, before the moves, rather than after it.
+  function fireDueTimers() {
+    const now = page.clock();
+    for (const [id, timer] of [...page.timers]) {
+      if (timer.due > now || page.timers.get(id) !== timer) continue;
+      clearTimeout(timer.handle);
+      timerDue(id);
     }
   }
   page.setTimer = function (id, delay) {
