@@ -910,6 +910,7 @@ var panyonPage = (function () {
   }
 
   function tone() {
+    if (page.silent) return;  // the strip says so; no context is made for nothing
     if (!AudioContextType) {
       noSound('this browser has no Web Audio');
       return;
