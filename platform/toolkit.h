@@ -86,6 +86,9 @@ public:
     // where it has a close box; otherwise the program ends with status 1.
     void input(Window& window, const Input& input);
     void timerFired(Timer& timer);
+    // What a press at a client place (twips) would reach as things stand: the control, or
+    // nullptr for the window itself or nothing. Nothing changes.
+    const Control* controlAt(Window& window, float x, float y) const { return hitTest(window, x, y).receiver; }
 
     // Runs a handler at the event boundary (see the file comment).
     template <typename Handler>

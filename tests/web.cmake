@@ -47,7 +47,10 @@ if(PANYON_WEB_BUILD_DIR)
   add_test(NAME web_page_input
            COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_input_test.py ${panyon_web_site}
                    ${panyon_web_runs}/page_input)
-  set(panyon_browser_tests web_page_flow web_page_input)
+  add_test(NAME web_page_shell
+           COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_shell_test.py ${panyon_web_site}
+                   ${panyon_web_runs}/page_shell)
+  set(panyon_browser_tests web_page_flow web_page_input web_page_shell)
   if(PANYON_QT)
     add_test(NAME web_window_looks
              COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/window_look_test.py ${panyon_web_site}

@@ -49,6 +49,9 @@ void WebBackend::pointer(int window, int kind, int button, int held, int shift, 
     if (open == nullptr) return;
     const auto pointerKind = static_cast<PointerKind>(std::clamp(kind, 0, 2));
     const Input input = pointerInput(pointerKind, button, held, shift, x, y);
+    // The rich-text box's scroll bar takes the left button on it (the model is told as well).
+    const WindowPainter::BarInput bar = open->painter->scrollBarPointer(static_cast<int>(pointerKind), button, input.x, input.y);
+    if (bar.changed) requestPaint();
     // The pressed look of a button follows the left button; the model decides the click.
     bool looksChanged = false;
     if (pointerKind == PointerKind::Press && button == kLeftButton) looksChanged = open->painter->pointerPressed(input.x, input.y);
@@ -69,6 +72,15 @@ void WebBackend::key(int window, const char* keyName, int shift, bool down)
 
 void WebBackend::closeRequest(int window) { deliver(window, Input::closeRequest()); }
 
+bool WebBackend::pressesInPlace(int window, double x, double y)
+{
+    OpenWindow* open = find(window);
+    if (open == nullptr || toolkit() == nullptr) return false;
+    const Input place = pointerInput(PointerKind::Move, 0, 0, 0, x, y);
+    const Control* control = toolkit()->controlAt(*open->window, place.x, place.y);
+    return control != nullptr && (control->kind() == ControlKind::Button || control->kind() == ControlKind::RichTextBox);
+}
+
 void WebBackend::timerDue(int id)
 {
     auto found = timerIds_.find(id);
@@ -81,6 +93,16 @@ void WebBackend::timerDue(int id)
     if (again != timers_.end() && again->second == id && timer->active() && !halted_) {
         panyon_page_set_timer(id, timer->nextDelay(clockMs()));
     }
+}
+
+void WebBackend::richTextScrolled(int window, double top, double document, double view)
+{
+    if (OpenWindow* open = find(window); open != nullptr && open->painter->richTextScrolled(top, document, view)) requestPaint();
+}
+
+void WebBackend::scrollRepeat(int window)
+{
+    if (OpenWindow* open = find(window)) open->painter->scrollBarRepeat();
 }
 
 void WebBackend::paint()

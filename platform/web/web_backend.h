@@ -29,7 +29,13 @@ public:
     // A key press or release with its KeyboardEvent.key.
     void key(int window, const char* keyName, int shift, bool down);
     void closeRequest(int window);
+    // Whether a finger put down at a client place in CSS pixels presses where it is (a
+    // command button, the rich-text box with its scroll bar) rather than steering.
+    bool pressesInPlace(int window, double x, double y);
     void timerDue(int timer);
+    // The rich-text box's text stands at top of a document, in CSS pixels, in a view.
+    void richTextScrolled(int window, double top, double document, double view);
+    void scrollRepeat(int window);
     // Draws what changed since the last paint.
     void paint();
     // Everything of the window is painted again (a new devicePixelRatio).

@@ -3,10 +3,13 @@
 // below.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <span>
 
 #include "assets/embedded_assets.h"
+#include "platform/frame_metrics.h"
+#include "platform/web/page_imports.h"
 #include "platform/web/web_backend.h"
 #include "screens/program.h"
 
@@ -19,6 +22,29 @@ struct Page {
 
 std::unique_ptr<Page> page;
 
+// The part of the screen the six windows' designed places cover, frames included, in CSS
+// pixels: the page fits this to its screen area when the designed places do not fit.
+void tellDesignedExtent(panyon::Program& program)
+{
+    using panyon::web::toPixels;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (int number = 1; number <= panyon::Program::kWindowCount; ++number) {
+        const panyon::WindowDesign& design = program.window(number).design();
+        const int border = static_cast<int>(panyon::kBorderPixels);
+        const int titleBar = static_cast<int>(panyon::kTitleBarPixels);
+        const int l = toPixels(design.screenLeft) - border;
+        const int t = toPixels(design.screenTop) - border - titleBar;
+        const int r = toPixels(design.screenLeft + design.clientWidth) + border;
+        const int b = toPixels(design.screenTop + design.clientHeight) + border;
+        if (number == 1) {
+            left = l, top = t, right = r, bottom = b;
+        } else {
+            left = std::min(left, l), top = std::min(top, t), right = std::max(right, r), bottom = std::max(bottom, b);
+        }
+    }
+    panyon_page_designed_extent(left, top, right, bottom);
+}
+
 }  // namespace
 
 extern "C" {
@@ -26,6 +52,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void panyon_web_start()
 {
     page = std::make_unique<Page>();
+    tellDesignedExtent(page->program);
     page->program.start();
 }
 
@@ -44,9 +71,24 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_close_request(int window)
     if (page) page->backend.closeRequest(window);
 }
 
+EMSCRIPTEN_KEEPALIVE int panyon_web_presses_in_place(int window, double x, double y)
+{
+    return page && page->backend.pressesInPlace(window, x, y) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE void panyon_web_timer(int timer)
 {
     if (page) page->backend.timerDue(timer);
+}
+
+EMSCRIPTEN_KEEPALIVE void panyon_web_rich_text_scrolled(int window, double top, double document, double view)
+{
+    if (page) page->backend.richTextScrolled(window, top, document, view);
+}
+
+EMSCRIPTEN_KEEPALIVE void panyon_web_scroll_repeat(int window)
+{
+    if (page) page->backend.scrollRepeat(window);
 }
 
 EMSCRIPTEN_KEEPALIVE void panyon_web_paint()
@@ -57,6 +99,12 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_paint()
 EMSCRIPTEN_KEEPALIVE void panyon_web_invalidate(int window)
 {
     if (page) page->backend.invalidate(window);
+}
+
+// The page is hidden (another tab, the browser minimized): a running battle pauses.
+EMSCRIPTEN_KEEPALIVE void panyon_web_page_hidden()
+{
+    if (page) page->program.pauseWhileAway();
 }
 
 // Opens one of the six windows (1 to 6) as its design builds it, beside what is open: the

@@ -20,6 +20,9 @@ constexpr std::uint32_t kLight = 0xFFFFFF;      // lit edges
 constexpr std::uint32_t kShadow = 0xA0A0A0;     // inner shaded edges
 constexpr std::uint32_t kDarkShadow = 0x696969; // outer shaded edges
 constexpr std::uint32_t kBarFill = 0x308CC6;    // the filled part of a progress bar
+constexpr std::uint32_t kFaceLight = 0xEFEFEF;  // the scroll bar's face and its lit outer edge
+constexpr std::uint32_t kScrollDarkShadow = 0x767676;  // its outer shaded edges
+constexpr std::uint32_t kScrollShadow = 0x9F9F9F;      // and inner ones
 constexpr double kDefaultUiPoints = 9.0;
 
 std::uint32_t packed(Rgb rgb) { return (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b; }
@@ -314,12 +317,7 @@ void WindowPainter::paintChildWindow(const Control& control, int originX, int or
     case ControlKind::Button: paintButton(static_cast<const CommandButton&>(control), originX, originY); break;
     case ControlKind::ProgressBar: paintProgressBar(static_cast<const ProgressBar&>(control), originX, originY); break;
     case ControlKind::StatusBar: paintStatusBar(static_cast<const StatusBar&>(control), originX, originY); break;
-    case ControlKind::RichTextBox: {
-        // The page's rich-text box lies over this place; beneath it, its background.
-        PixelRect rect = pixelRect(control);
-        panyon_page_fill_rect(id_, rect.left + originX, rect.top + originY, rect.width, rect.height, packed(kWindowBackground));
-        break;
-    }
+    case ControlKind::RichTextBox: paintRichTextBox(static_cast<const RichTextBox&>(control), originX, originY); break;
     default: break;
     }
 }
@@ -426,9 +424,150 @@ void WindowPainter::paintStatusBar(const StatusBar& bar, int originX, int origin
               Rgb{0, 0, 0}, false, false);
 }
 
-void WindowPainter::openRichText(const RichTextBox& box)
+// The box as the desktop draws it: a sunken frame of two pixels, the text, and the bar.
+constexpr int kRichTextFrame = 2;
+
+PixelRect WindowPainter::textViewOf(const RichTextBox& box) const
 {
     const PixelRect rect = pixelRect(box);
+    return {rect.left + kRichTextFrame, rect.top + kRichTextFrame,
+            std::max(0, rect.width - 2 * kRichTextFrame - ScrollBar::kWidth), std::max(0, rect.height - 2 * kRichTextFrame)};
+}
+
+PixelRect WindowPainter::scrollBarOf(const RichTextBox& box) const
+{
+    const PixelRect view = textViewOf(box);
+    return {view.right(), view.top, ScrollBar::kWidth, view.height};
+}
+
+const RichTextBox* WindowPainter::richTextBox() const
+{
+    for (const Control* child : window_.childWindows()) {
+        if (child->kind() == ControlKind::RichTextBox && child->visible()) return static_cast<const RichTextBox*>(child);
+    }
+    return nullptr;
+}
+
+void WindowPainter::paintRichTextBox(const RichTextBox& box, int originX, int originY)
+{
+    PixelRect rect = pixelRect(box);
+    rect.left += originX;
+    rect.top += originY;
+    if (rect.empty()) return;
+    // Beneath the page's text, its background.
+    panyon_page_fill_rect(id_, rect.left, rect.top, rect.width, rect.height, packed(kWindowBackground));
+    edge(id_, rect.left, rect.top, rect.width, rect.height, kScrollShadow, kLight);
+    edge(id_, rect.left + 1, rect.top + 1, rect.width - 2, rect.height - 2, kScrollDarkShadow, kFaceLight);
+    PixelRect bar = scrollBarOf(box);
+    bar.left += originX;
+    bar.top += originY;
+    if (!bar.empty()) paintScrollBar(bar);
+}
+
+void WindowPainter::paintScrollBar(const PixelRect& bar)
+{
+    scrollBar_.setLength(bar.height);
+    const auto arrowButton = [&](int top, bool up) {
+        const bool pressed = scrollBar_.held() == (up ? ScrollBar::Part::UpArrow : ScrollBar::Part::DownArrow) &&
+                             scrollBar_.partAt(barPointerY_) == scrollBar_.held();
+        const int size = ScrollBar::kWidth;
+        panyon_page_fill_rect(id_, bar.left, top, size, size, kFaceLight);
+        if (pressed) {
+            edge(id_, bar.left, top, size, size, kScrollShadow, kScrollShadow);
+        } else {
+            edge(id_, bar.left, top, size, size, kFaceLight, kScrollDarkShadow);
+            edge(id_, bar.left + 1, top + 1, size - 2, size - 2, kLight, kScrollShadow);
+        }
+        // A black triangle of four rows, seven pixels at its base, in the button's middle.
+        const int shift = pressed ? 1 : 0;
+        for (int row = 0; row < 4; ++row) {
+            const int width = up ? 2 * row + 1 : 7 - 2 * row;
+            panyon_page_fill_rect(id_, bar.left + 7 - width / 2 + shift, top + 6 + row + shift, width, 1, 0x000000);
+        }
+    };
+    const int size = ScrollBar::kWidth;
+    if (bar.height < 2 * size) {
+        panyon_page_fill_rect(id_, bar.left, bar.top, bar.width, bar.height, kFaceLight);
+        return;
+    }
+    arrowButton(bar.top, true);
+    arrowButton(bar.bottom() - size, false);
+    const int trackTop = bar.top + size, trackHeight = bar.height - 2 * size;
+    if (trackHeight > 0) panyon_page_fill_checker(id_, bar.left, trackTop, bar.width, trackHeight, kLight, kFaceLight);
+    if (const int thumb = scrollBar_.thumbHeight(); thumb > 0) {
+        const int top = bar.top + scrollBar_.thumbTop();
+        panyon_page_fill_rect(id_, bar.left, top, size, thumb, kFaceLight);
+        edge(id_, bar.left, top, size, thumb, kFaceLight, kScrollDarkShadow);
+        edge(id_, bar.left + 1, top + 1, size - 2, thumb - 2, kLight, kScrollShadow);
+    }
+}
+
+bool WindowPainter::richTextScrolled(double top, double document, double view)
+{
+    const RichTextBox* box = richTextBox();
+    if (box == nullptr) return false;
+    const int thumbTop = scrollBar_.thumbTop(), thumbHeight = scrollBar_.thumbHeight();
+    scrollBar_.setLength(scrollBarOf(*box).height);
+    scrollBar_.setExtent(document, view, top);
+    if (scrollBar_.thumbTop() == thumbTop && scrollBar_.thumbHeight() == thumbHeight) return false;
+    addDirty(scrollBarOf(*box));
+    return true;
+}
+
+void WindowPainter::scrollTo(double position) { panyon_page_rich_text_scroll_to(id_, position); }
+
+WindowPainter::BarInput WindowPainter::scrollBarPointer(int kind, int button, float x, float y)
+{
+    const RichTextBox* box = richTextBox();
+    if (box == nullptr) return {};
+    const PixelRect bar = scrollBarOf(*box);
+    const double px = x / kTwipsPerPixel, py = y / kTwipsPerPixel;
+    const int along = static_cast<int>(std::floor(py)) - bar.top;
+    const ScrollBar::Part before = scrollBar_.held();
+    const bool wasPressedLook = before != ScrollBar::Part::None && scrollBar_.partAt(barPointerY_) == before;
+    BarInput result;
+    constexpr int kPress = 0, kMove = 1;
+    if (kind == kPress && button == kLeftButton) {
+        if (px < bar.left || px >= bar.right() || py < bar.top || py >= bar.bottom()) return {};
+        barPointerY_ = along;
+        scrollTo(scrollBar_.press(along));
+        result.taken = true;
+        if (scrollBar_.held() != ScrollBar::Part::None && scrollBar_.held() != ScrollBar::Part::Thumb) {
+            panyon_page_scroll_repeat(id_, 1);
+        }
+    } else if (before == ScrollBar::Part::None) {
+        return {};
+    } else if (kind == kMove) {
+        barPointerY_ = along;
+        scrollTo(scrollBar_.drag(along));
+        result.taken = true;
+    } else if (button == kLeftButton) {
+        scrollBar_.release();
+        panyon_page_scroll_repeat(id_, 0);
+        result.taken = true;
+    }
+    const bool pressedLook = scrollBar_.held() != ScrollBar::Part::None && scrollBar_.partAt(barPointerY_) == scrollBar_.held();
+    if (pressedLook != wasPressedLook || scrollBar_.held() != before) {
+        addDirty(bar);
+        result.changed = true;
+    }
+    return result;
+}
+
+void WindowPainter::scrollBarRepeat()
+{
+    const ScrollBar::Part held = scrollBar_.held();
+    // A held arrow repeats while the pointer stays on it; the held track pages on until
+    // the thumb reaches the pointer.
+    const bool arrow = held == ScrollBar::Part::UpArrow || held == ScrollBar::Part::DownArrow;
+    if (held == ScrollBar::Part::None || held == ScrollBar::Part::Thumb) return;
+    if (arrow && scrollBar_.partAt(barPointerY_) != held) return;
+    scrollTo(scrollBar_.repeat(barPointerY_));
+}
+
+void WindowPainter::openRichText(const RichTextBox& box)
+{
+    const PixelRect rect = textViewOf(box);
     panyon_page_rich_text_begin(id_, rect.left, rect.top, rect.width, rect.height, cssFont(box.font()).c_str());
     if (!box.document().empty()) {
         const std::span<const unsigned char> rtf = assets::embeddedFile("help/" + box.document());

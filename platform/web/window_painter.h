@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/scroll_bar.h"
 #include "platform/window.h"
 
 namespace panyon::web {
@@ -58,6 +59,18 @@ public:
     bool pointerReleased();
     bool keyPressed(bool down);
 
+    // The rich-text box's scroll bar, drawn beside the page's text. The page tells where
+    // its text stands (CSS pixels of the document, the view, its top); the left button on
+    // the bar scrolls the text, in the page, to where the bar says. Each returns whether
+    // the bar's look changed; the pointer ones also whether the bar took the event.
+    bool richTextScrolled(double top, double document, double view);
+    struct BarInput {
+        bool taken = false;
+        bool changed = false;
+    };
+    BarInput scrollBarPointer(int kind, int button, float x, float y);
+    void scrollBarRepeat();
+
 private:
     struct Look {
         PixelRect rect;
@@ -79,6 +92,13 @@ private:
     void paintProgressBar(const ProgressBar& bar, int originX, int originY);
     void paintStatusBar(const StatusBar& bar, int originX, int originY);
     void openRichText(const RichTextBox& box);
+    void paintRichTextBox(const RichTextBox& box, int originX, int originY);
+    void paintScrollBar(const PixelRect& bar);
+    // The box's sunken frame, the page's text inside it and the bar at its right.
+    PixelRect textViewOf(const RichTextBox& box) const;
+    PixelRect scrollBarOf(const RichTextBox& box) const;
+    const RichTextBox* richTextBox() const;
+    void scrollTo(double position);
     bool buttonLooksPressed(const CommandButton& button) const;
     CommandButton* buttonAt(float x, float y) const;
 
@@ -91,6 +111,8 @@ private:
     bool mouseOverPressed_ = false;
     bool keyDown_ = false;
     bool richTextOpened_ = false;
+    ScrollBar scrollBar_;
+    int barPointerY_ = 0;  // where the left button holds the bar, on the bar
 };
 
 }  // namespace panyon::web
