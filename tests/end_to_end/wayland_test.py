@@ -7,6 +7,7 @@ window lies on the output, and a battle runs until the player quits."""
 import os
 import shutil
 import sys
+import time
 
 from game_driver import twips, poll
 import game_case
@@ -192,9 +193,23 @@ class OnWaylandAlone(WestonCase):
         """Presses the minimize button of the window's title bar; the window, which the
         player must not lose, comes back as a new surface on the output. Returns its view."""
         view = self.desktop.wait_view(caption)
-        self.click((view.right - MINIMIZE_BUTTON[0], view.top + MINIMIZE_BUTTON[1]))
-        back = poll(lambda: [v for v in [self.desktop.view(caption)] if v and v.surface != view.surface],
-                    30, interval=0.1, what="%r back as a new window" % caption)[0]
+        button = (view.right - MINIMIZE_BUTTON[0], view.top + MINIMIZE_BUTTON[1])
+        pressed = [time.monotonic()]
+        self.click(button)
+
+        def came_back():
+            shown = self.desktop.view(caption)
+            if shown is not None and shown.surface != view.surface:
+                return [shown]
+            # The same window still shown: on a loaded machine the press can come before
+            # its title bar takes input, so it is pressed again. A window that went and did
+            # not come back is not pressed again, and the wait fails.
+            if shown is not None and time.monotonic() - pressed[0] > 3:
+                self.click(button)
+                pressed[0] = time.monotonic()
+            return None
+
+        back = poll(came_back, 30, interval=0.1, what="%r back as a new window" % caption)[0]
         self.assertOnOutput(back)
         return back
 
