@@ -6,7 +6,7 @@
 namespace panyon::qt {
 
 // Call before the QApplication is made: settings Qt and the libraries it loads read when
-// they start (no session bus is looked for where the session has none).
+// they start (no session bus is looked for).
 void prepareQtEnvironment();
 
 // Call once, after the QApplication is made and before any window is shown.
