@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Started with no display to reach, the program says so in one line on standard error,
-naming the display, and ends with status 1: no abort, no advice meant for developers.
+naming the display, and ends with status 1: no abort, no advice meant for developers. The
+name is shown quoted, with what a terminal would act on escaped, and cut when long.
 
     python3 tests/desktop/no_display_test.py PROGRAM
 """
@@ -28,9 +29,13 @@ def main():
         ("DISPLAY unset", {}, "panyongame: could not open a display: DISPLAY is not set"),
         ("DISPLAY empty", {"DISPLAY": ""}, "panyongame: could not open a display: DISPLAY is not set"),
         ("no server on the display", {"DISPLAY": ":%d" % number},
-         "panyongame: could not open the display :%d" % number),
+         'panyongame: could not open the display ":%d"' % number),
         ("no server, the X11 platform asked for", {"DISPLAY": ":%d" % number, "QT_QPA_PLATFORM": "xcb"},
-         "panyongame: could not open the display :%d" % number),
+         'panyongame: could not open the display ":%d"' % number),
+        ("a name with terminal controls", {"DISPLAY": "\x1b]0;X\x07\x1b[2J:%d" % number},
+         'panyongame: could not open the display "\\x1b]0;X\\x07\\x1b[2J:%d"' % number),
+        ("a name of 100 KB", {"DISPLAY": ":9" * 51200},
+         'panyongame: could not open the display "%s"… (102400 bytes)' % (":9" * 24)),
     ]
     failures = 0
     for name, changes, expected in cases:
@@ -41,7 +46,7 @@ def main():
         if done.returncode != 1:
             problems.append("exit status %d, not 1" % done.returncode)
         if stderr != expected + "\n":
-            problems.append("standard error was %r, not the one line %r" % (stderr, expected))
+            problems.append("standard error was %r, not the one line %r" % (stderr[:300], expected[:300]))
         if done.stdout:
             problems.append("standard output was %r, not empty" % done.stdout)
         print("%s: %s" % (name, "; ".join(problems) if problems else "ok"))
