@@ -356,14 +356,14 @@ std::string checkBattleStep(const BattleSnapshot& before, const Program& program
         }
     }
     findings.same("random draws", "the draws of the step", e.draws, program.toolkit.random().draws() - before.draws);
-    findings.same("shown HP", "the shown HP", e.shownHp, m.shownHp);
-    findings.same("real HP", "the real HP", e.trueHp, m.trueHp);
     findings.same("experience", "the level", e.level, m.level);
     findings.same("experience", "the experience", e.exp, m.exp);
     findings.same("experience", "the pending experience", e.expPending, m.expPending);
     findings.same("experience", "the experience needed", e.expNext, m.expNext);
     findings.same("experience", "the maximum HP", e.maxHp, m.maxHp);
     findings.same("experience", "the rank", before.record.rank, m.rank);
+    findings.same("shown HP", "the shown HP", e.shownHp, m.shownHp);
+    findings.same("real HP", "the real HP", e.trueHp, m.trueHp);
     findings.same("score", "the score", e.totalPoint, m.totalPoint);
     findings.same("kills", "the count of enemies left", e.enemiesLeft, battle.enemiesLeft);
     findings.same("boss HP", "the boss HP", e.bossHp, battle.bossHp);

@@ -85,10 +85,10 @@ BattleSnapshot snapshotBattle(Program& program);
 //   crash, stage clear, phase switch: whether the step ended the battle or the normal phase,
 //     and what the switch sets;
 //   random draws: as many as the rules make (re-entries, contacts, the level-up, the switch);
-//   shown HP, real HP: one unit toward the real HP, the clamp, the heal of a level-up, each
-//     contact's damage from its two draws;
 //   experience: the unit moved from the pending experience, the rank for each small enemy
 //     shot down, the boss bonus; the level-up's level, experience needed and maximum HP;
+//   shown HP, real HP: one unit toward the real HP, the clamp, the heal of a level-up, each
+//     contact's damage from its two draws;
 //   score: 2 x rank a kill, 100 x the new level, 300 x rank at the stage clear, 0 after a crash;
 //   kills: the count of enemies left, one less for each small enemy shot down;
 //   boss HP: the level off for each shot that hits the boss, never below 0;
