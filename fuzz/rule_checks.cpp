@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
@@ -315,10 +316,9 @@ ExpectedStep expectStep(const BattleSnapshot& b, const std::string& crlf)
 
 std::string shownPlace(const Place& p)
 {
-    std::ostringstream out;
-    out.precision(9);
-    out << "(" << p.left << ", " << p.top << ")";
-    return out.str();
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.9g, %.9g)", static_cast<double>(p.left), static_cast<double>(p.top));
+    return text;
 }
 
 bool samePlace(const Place& a, const Place& b)
@@ -380,16 +380,16 @@ std::string checkBattleStep(const BattleSnapshot& before, const Program& program
     for (int i = 0; i <= kBoss; ++i) {
         const Place& want = e.enemies[static_cast<std::size_t>(i)];
         const Place now = placeOf(*battle.TEKI(i));
-        findings.check("enemy places", samePlace(want, now), "TEKI(", i, ") went from ",
-                       shownPlace(before.enemies[static_cast<std::size_t>(i)]), " to ", shownPlace(now),
-                       ", the rules give ", shownPlace(want));
+        if (samePlace(want, now)) continue;
+        findings.add("enemy places", "TEKI(", i, ") went from ", shownPlace(before.enemies[static_cast<std::size_t>(i)]),
+                     " to ", shownPlace(now), ", the rules give ", shownPlace(want));
     }
     for (int j = 0; j < static_cast<int>(e.shots.size()); ++j) {
         const Place& want = e.shots[static_cast<std::size_t>(j)];
         const Place now = placeOf(*battle.tama(j));
-        findings.check("shot places", samePlace(want, now), "tama(", j, ") went from ",
-                       shownPlace(before.shots[static_cast<std::size_t>(j)]), " to ", shownPlace(now),
-                       ", the rules give ", shownPlace(want));
+        if (samePlace(want, now)) continue;
+        findings.add("shot places", "tama(", j, ") went from ", shownPlace(before.shots[static_cast<std::size_t>(j)]),
+                     " to ", shownPlace(now), ", the rules give ", shownPlace(want));
     }
     findings.check("contact", battle.dam->left() == e.dam.left, "the damage label is at left ", battle.dam->left(),
                    ", the rules give ", e.dam.left);
@@ -399,10 +399,14 @@ std::string checkBattleStep(const BattleSnapshot& before, const Program& program
     findings.check("damage label", battle.dam->top() == e.dam.top, "the damage label is at top ", battle.dam->top(),
                    ", the rules give ", e.dam.top);
     findings.same("ship picture", "the blink", e.blink, battle.blink);
-    findings.check("ship picture", battle.ANT->picture() == e.shipPicture, "the ship shows ",
-                   pictureName(battle.ANT->picture()), ", the rules give ", pictureName(e.shipPicture));
-    findings.check("ship picture", battle.TEKI(kBoss)->picture() == e.bossPicture, "the boss shows ",
-                   pictureName(battle.TEKI(kBoss)->picture()), ", the rules give ", pictureName(e.bossPicture));
+    if (battle.ANT->picture() != e.shipPicture) {
+        findings.add("ship picture", "the ship shows ", pictureName(battle.ANT->picture()), ", the rules give ",
+                     pictureName(e.shipPicture));
+    }
+    if (battle.TEKI(kBoss)->picture() != e.bossPicture) {
+        findings.add("ship picture", "the boss shows ", pictureName(battle.TEKI(kBoss)->picture()), ", the rules give ",
+                     pictureName(e.bossPicture));
+    }
     findings.check("HUD and bars", battle.HPH->caption() == e.hud, "the HUD says \"", battle.HPH->caption(),
                    "\", the rules give \"", e.hud, "\"");
     findings.check("HUD and bars", battle.Waku->caption() == e.panelCaption, "the panel's caption is \"",
@@ -418,8 +422,9 @@ std::string checkBattleStep(const BattleSnapshot& before, const Program& program
                        battle.HIT->value(), ", the rules give ", e.hitValue);
     }
     const Place panel = placeOf(*battle.Waku);
-    findings.check("still panel", panel.left == before.panel.left && panel.top == before.panel.top,
-                   "a step moved the panel from ", shownPlace(before.panel), " to ", shownPlace(panel));
+    if (panel.left != before.panel.left || panel.top != before.panel.top) {
+        findings.add("still panel", "a step moved the panel from ", shownPlace(before.panel), " to ", shownPlace(panel));
+    }
     return findings.first();
 }
 
