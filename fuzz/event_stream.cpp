@@ -267,7 +267,7 @@ void Session::beforeTimerEvent(const executor::GatedTimer& timer)
     clockOfEvent_ = backend.clock();
     battleBeforeStep_.reset();
     if (std::string_view(timer.window) == "Form1" && program.form1.isOpen()) {
-        battleBeforeStep_ = snapshotBattle(program.form1, program.module1);
+        battleBeforeStep_ = snapshotBattle(program);
     }
 }
 
@@ -345,6 +345,18 @@ void Session::playStep()
         check(opName(Op::Play));
     }
     executor.run(executor::AdvanceClock{kGatePeriodMs});
+}
+
+// Every input to the battle window keeps the rules of the pause and the panel.
+void Session::deliver(Window& window, const Input& input)
+{
+    std::optional<PanelSnapshot> panel;
+    if (&window == &program.form1 && program.form1.isOpen()) panel = snapshotPanel(program.form1);
+    executor.run(executor::Deliver{&window, input});
+    if (!panel || !program.form1.isOpen() || toolkit.ended()) return;
+    if (const std::string problem = checkPanelAfterInput(*panel, input, program.form1); !problem.empty()) {
+        fail("an input to the battle window", problem);
+    }
 }
 
 void Session::clickButton(Window& window, std::uint8_t selector)

@@ -13,9 +13,11 @@
 // and checks its invariants after every event and every gated step (no run-time error, the
 // shown HP within 0 and the maximum HP, only the windows the flow allows open, no control of
 // a closed window touched, gated steps at least 51 ms apart), around every timer event (the
-// tick gate: no step before it opens, one once it has), and the rules of every step
-// (rule_checks.h: shots, enemies, HP, experience, level and score, each computed afresh from
-// the state before the step); a failed check reports what broke and aborts, so the fuzzer
+// tick gate: no step before it opens, one once it has), the rules of every step
+// (rule_checks.h: every number and place the step leaves, worked out afresh from the state
+// and the random values before the step), and the pause's rules around every input to the
+// battle window (the panel's place by the cell rule after each press and each resume); a
+// failed check reports what broke and aborts, so the fuzzer
 // keeps the input and a replay fails. A StreamWriter encodes a stream event by event,
 // optionally running each event on a live session as it is written, for seeds and tests.
 #pragma once
@@ -144,7 +146,7 @@ private:
     Window& pickWindow(std::uint8_t selector);
     float coordinate(ByteReader& in, const Window& window, bool vertical);
     std::uint64_t duration(ByteReader& in);
-    void deliver(Window& window, const Input& input) { executor.run(executor::Deliver{&window, input}); }
+    void deliver(Window& window, const Input& input);
     void beforeTimerEvent(const executor::GatedTimer& timer);
     void afterTimerEvent();
     void afterGatedStep(const executor::GatedStep& step);

@@ -53,6 +53,7 @@ public:
     // Reseeds the random generator from the clock.
     void randomize();
     RandomGenerator& random() { return random_; }
+    const RandomGenerator& random() const { return random_; }
     void beep() { backend_.beep(); }
     // Modal message box with one OK button and no icon.
     void msgBox(std::string_view text, std::string_view title);

@@ -26,3 +26,9 @@ file(GLOB panyon_checked_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/rep
 add_test(NAME replay_scripts_print_floats_that_read_back
          COMMAND panyon-fuzz-script-replay ${panyon_checked_scripts})
 set_tests_properties(replay_scripts_print_floats_that_read_back PROPERTIES TIMEOUT 120)
+
+# The tool's standard input and output: failed reads and writes, a reader that goes away and
+# endless input each end with one line on standard error and their status.
+add_test(NAME replay_standard_streams
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/replay/streams_test.py $<TARGET_FILE:panyon-replay>)
+set_tests_properties(replay_standard_streams PROPERTIES TIMEOUT 300)

@@ -31,6 +31,11 @@ if(PANYON_WEB_BUILD_DIR)
                    $<TARGET_FILE:panyon-replay> ${panyon_web_build}/panyon-replay.js
                    ${CMAKE_CURRENT_BINARY_DIR}/web_random_scripts 1000)
   set_tests_properties(web_replay_same_as_native PROPERTIES TIMEOUT 900 LABELS web)
+  # The same ends when standard input or output fails, the reader goes away or input never ends.
+  add_test(NAME web_replay_streams_same_as_native
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/replay/streams_test.py
+                   $<TARGET_FILE:panyon-replay> ${panyon_web_build}/panyon-replay.js)
+  set_tests_properties(web_replay_streams_same_as_native PROPERTIES TIMEOUT 600 LABELS web)
   # The same text: every caption and the help document as the WebAssembly build reads them.
   add_test(NAME web_shown_text_same_as_native
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/web/same_shown_text.py

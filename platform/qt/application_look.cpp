@@ -5,12 +5,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QStyleFactory>
-#include <sys/stat.h>
 #include <cstdio>
-#include <unistd.h>
 
 #include <span>
-#include <string>
 
 #include "assets/embedded_assets.h"
 #include "platform/qt/font_configuration.h"
@@ -18,17 +15,6 @@
 namespace panyon::qt {
 
 namespace {
-
-// The session bus at its standard place, the runtime folder of the user's session, where
-// the bus library looks when the environment names none.
-bool sessionBusInRuntimeFolder()
-{
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty()) return false;
-    const std::string socket = runtime.toStdString() + "/bus";
-    struct stat found {};
-    return stat(socket.c_str(), &found) == 0 && S_ISSOCK(found.st_mode) && found.st_uid == getuid();
-}
 
 // The desktop entry's name (desktop/io.github.panyongame.panyongame.desktop): window
 // managers and docks match the windows to the launcher by it, and by the class of WM_CLASS,
@@ -96,15 +82,13 @@ void prepareQtEnvironment()
     // GLib's, and each wake-up (a motion report, a timer) costs less in the plain one.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
 
-    // Where the desktop runs no session bus, asking for one would start one: Qt's
-    // accessibility support asks the bus library for the session bus, and with none known
-    // the library forks and runs dbus-launch, found through PATH, which leaves a bus daemon
-    // behind. The program starts no process, so where no bus is announced in the
-    // environment nor found in the session's runtime folder, it tells the library there is
-    // none ("disabled:" is no address it can connect to; it fails at once and quietly).
-    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && !sessionBusInRuntimeFolder()) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    }
+    // The game needs no session bus, and the bus library is told there is none ("disabled:"
+    // is no address it can connect to; it fails at once and quietly). What reaches for one
+    // is Qt's accessibility support: with no bus announced the library would run
+    // dbus-launch and leave a bus daemon behind, and a bus that accepts and never answers
+    // (a stopped daemon, a dead socket in the session's runtime folder) holds the start for
+    // ever. Screen readers thus do not see the windows.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 
     // The program draws only in the faces it carries: fontconfig is given no font folders
     // to read, only the system's rendering defaults (font_configuration.h).

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "platform/frame_metrics.h"
 #include "platform/qt/control_painter.h"
@@ -163,7 +164,9 @@ void QtBackend::messageBox(std::string_view text, std::string_view title, const 
     ModelMessageBox box(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                         owner == nullptr ? nullptr : widgetFor(*owner));
+    QMessageBox* outer = std::exchange(openBox_, &box);
     box.answer();
+    openBox_ = outer;
 }
 
 void QtBackend::quit(int status) { QCoreApplication::exit(status); }
@@ -186,9 +189,13 @@ WindowWidget* QtBackend::widgetForNative(unsigned long nativeWindow) const
 
 // Another program destroyed one of the open windows: the player has lost it. Where its
 // design has a close box it counts as closed; otherwise the program cannot go on without
-// it and ends, saying why.
+// it and ends, saying why. A message box destroyed so counts as answered by its OK.
 void QtBackend::windowDestroyed(unsigned long nativeWindow)
 {
+    if (openBox_ != nullptr && openBox_->internalWinId() == nativeWindow) {
+        openBox_->done(QMessageBox::Ok);
+        return;
+    }
     for (const auto& [window, widget] : widgets_) {
         if (widget->internalWinId() != nativeWindow) continue;
         Window& lost = widget->modelWindow();

@@ -19,6 +19,8 @@ namespace panyon {
 class Toolkit;
 }
 
+class QMessageBox;
+
 namespace panyon::qt {
 
 class WindowWidget;
@@ -64,6 +66,7 @@ private:
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
     std::map<Timer*, DeadlineTimer*> timers_;
+    QMessageBox* openBox_ = nullptr;  // the message box waiting for its answer
     bool halted_ = false;
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Started with no display to reach, the program says so in one line on standard error,
-naming the display, and ends with status 1: no abort, no advice meant for developers.
+naming the display, and ends with status 1: no abort, no advice meant for developers. The
+name is shown quoted, with what a terminal would act on escaped, and cut when long.
 
     python3 tests/desktop/no_display_test.py PROGRAM
 """
@@ -48,12 +49,16 @@ def main():
         ("DISPLAY unset", {}, "panyongame: could not open a display: DISPLAY is not set"),
         ("DISPLAY empty", {"DISPLAY": ""}, "panyongame: could not open a display: DISPLAY is not set"),
         ("no server on the display", {"DISPLAY": ":%d" % number},
-         "panyongame: could not open the display :%d" % number),
+         'panyongame: could not open the display ":%d"' % number),
         ("no server, the X11 platform asked for", {"DISPLAY": ":%d" % number, "QT_QPA_PLATFORM": "xcb"},
-         "panyongame: could not open the display :%d" % number),
+         'panyongame: could not open the display ":%d"' % number),
+        ("a name with terminal controls", {"DISPLAY": "\x1b]0;X\x07\x1b[2J:%d" % number},
+         'panyongame: could not open the display "\\x1b]0;X\\x07\\x1b[2J:%d"' % number),
+        ("a name of 100 KB", {"DISPLAY": ":9" * 51200},
+         'panyongame: could not open the display "%s"… (102400 bytes)' % (":9" * 24)),
         ("Wayland alone, no compositor on its socket",
          {"WAYLAND_DISPLAY": "panyon-no-compositor", "XDG_RUNTIME_DIR": runtime},
-         "panyongame: could not connect to the Wayland display panyon-no-compositor"),
+         'panyongame: could not connect to the Wayland display "panyon-no-compositor"'),
         ("Wayland alone, no Wayland plugin",
          {"WAYLAND_DISPLAY": "panyon-no-compositor", "XDG_RUNTIME_DIR": runtime},
          "panyongame: could not open a display: DISPLAY is not set and Qt's Wayland plugin is not installed",
@@ -68,7 +73,7 @@ def main():
         if done.returncode != 1:
             problems.append("exit status %d, not 1" % done.returncode)
         if stderr != expected + "\n":
-            problems.append("standard error was %r, not the one line %r" % (stderr, expected))
+            problems.append("standard error was %r, not the one line %r" % (stderr[:300], expected[:300]))
         if done.stdout:
             problems.append("standard output was %r, not empty" % done.stdout)
         print("%s: %s" % (name, "; ".join(problems) if problems else "ok"))

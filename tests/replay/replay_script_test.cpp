@@ -353,6 +353,30 @@ TEST(ReplayScript, LineNumbersPastTwoToTheThirtyFirst)
     }
 }
 
+// The script's bytes are counted over its lines that are not empty, each with its end: a
+// script of exactly the most the tool reads is read, one byte more is refused at the line
+// that passes it, and empty lines in between count for nothing.
+TEST(ReplayScript, AScriptIsReadUpToItsLongestAndRefusedPastIt)
+{
+    constexpr std::size_t kLine = 1 << 20;  // a comment line of 1 MiB, its end included
+    const std::string comment = "#" + std::string(kLine - 2, 'x') + "\n";
+    std::string whole;
+    for (std::size_t i = 0; i < kLongestScriptBytes / kLine; ++i) whole += comment + "\n\n";
+    {
+        std::istringstream in(whole);
+        EXPECT_TRUE(readScript(in).empty());
+    }
+    std::istringstream in(whole + "w");
+    try {
+        readScript(in);
+        ADD_FAILURE() << "a script past the longest was read";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(std::string(error.what()), "line " + std::to_string(3 * (kLongestScriptBytes / kLine) + 1) +
+                                                 ": the script goes on past " + std::to_string(kLongestScriptBytes) +
+                                                 " bytes (empty lines not counted), the most the tool reads");
+    }
+}
+
 TEST(ReplayJson, FloatsReadBackAsTheSameFloat)
 {
     const float values[] = {0.0f,

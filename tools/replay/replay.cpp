@@ -98,6 +98,8 @@ Replay::Replay(std::ostream& out) : out_(out), executor_(kStartClock), program_(
         print(json.text());
     };
     executor_.onGatedStep = [this](const executor::GatedStep& step) { printStep(step); };
+    // A wait of days would go on stepping with nobody to read the lines.
+    executor_.stopAdvance = [this] { return !out_; };
 }
 
 Window& Replay::openForm(int number)
@@ -154,10 +156,12 @@ int Replay::run(const std::vector<ScriptLine>& script, std::ostream& err)
         return kExitBadScript;
     }
     executor_.start();
+    if (!out_) return kExitInputOutput;
     for (const ScriptLine& line : script) {
         line_ = line.number;
         try {
             execute(line.command);
+            if (!out_) return kExitInputOutput;
         } catch (const ScriptError& error) {
             out_.flush();
             err << "panyon-replay: line " << line.number << ": " << error.what() << '\n';
@@ -173,7 +177,7 @@ int Replay::run(const std::vector<ScriptLine>& script, std::ostream& err)
         }
     }
     out_.flush();
-    return kExitDone;
+    return out_ ? kExitDone : kExitInputOutput;
 }
 
 // Each command becomes an action of the executor; the windows a line names must be open.

@@ -17,6 +17,7 @@ namespace panyon::replay {
 inline constexpr int kExitDone = 0;            // the script ran to its end
 inline constexpr int kExitBadScript = 2;       // a line cannot be read or run
 inline constexpr int kExitOutOfRandom = 3;     // a draw found no scripted random value left
+inline constexpr int kExitInputOutput = 4;     // standard input could not be read or standard output written
 
 // The clock reading when the program starts, in milliseconds.
 inline constexpr std::uint32_t kStartClock = 100000;
@@ -28,7 +29,8 @@ public:
     Replay& operator=(const Replay&) = delete;
 
     // Starts the program, runs the script and returns the tool's exit status; a script
-    // error goes to err as "line N: message".
+    // error goes to err as "line N: message". Once the output stream has gone bad the run
+    // stops with kExitInputOutput, saying nothing: what failed is the stream's to tell.
     int run(const std::vector<ScriptLine>& script, std::ostream& err);
 
 private:

@@ -14,37 +14,6 @@ namespace {
 
 std::string quoted(std::string_view token) { return quoteForMessage(token); }
 
-// The length of the UTF-8 sequence that starts at text[at], or 0 when the bytes there are
-// not one. C1 control characters (U+0080 to U+009F) count as not printable.
-std::size_t printableUtf8Length(std::string_view text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
-        code = (code << 6) | (byte(at + i) & 0x3Fu);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    if (overlong || surrogate || code > 0x10FFFF || (code >= 0x80 && code <= 0x9F)) return 0;
-    return length;
-}
-
 // Spaces and tabs separate the words; a carriage return (which readScript takes as a line end)
 // is blank too.
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -168,35 +137,6 @@ ControlName parseControlName(std::string_view token)
     return control;
 }
 
-std::string quoteForMessage(std::string_view token)
-{
-    std::string out = "\"";
-    std::size_t at = 0;
-    while (at < token.size() && at < kShownTokenBytes) {
-        const auto byte = static_cast<unsigned char>(token[at]);
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
-            ++at;
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            out += static_cast<char>(byte);
-            ++at;
-        } else if (const std::size_t length = printableUtf8Length(token, at); length > 0) {
-            out.append(token.substr(at, length));
-            at += length;
-        } else {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-            ++at;
-        }
-    }
-    out += '"';
-    if (at < token.size()) out += "… (" + std::to_string(token.size()) + " bytes)";
-    return out;
-}
-
 std::optional<Command> parseLine(std::string_view line)
 {
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
@@ -244,17 +184,35 @@ std::optional<Command> parseLine(std::string_view line)
     throw ScriptError("unknown command " + quoted(name) + " (the commands are rand, wait, move, down, up, key, click)");
 }
 
-// The lines are cut at LF, CR LF and a lone CR. Runs of blank lines, as long as they come, are
-// counted without looking at each one, and the count is 64-bit: a script may be any length.
+// The lines are cut at LF, CR LF and a lone CR. Runs of empty lines, as long as they come, are
+// counted without looking at each one, and the count is 64-bit.
 std::vector<ScriptLine> readScript(std::istream& in)
 {
     std::vector<ScriptLine> script;
-    std::int64_t ended = 0;  // lines ended so far
-    std::string line;        // the text of the line being read
-    bool open = false;       // a line has begun that has not ended
-    bool afterCr = false;    // the last line ended at a CR that closed a chunk: an LF may follow
+    std::int64_t ended = 0;      // lines ended so far
+    std::string line;            // the text of the line being read
+    bool open = false;           // a line has begun that has not ended
+    bool afterCr = false;        // the last line ended at a CR that closed a chunk: an LF may follow
+    std::size_t scriptBytes = 0;  // the bytes of the lines that are not empty, their ends included
+    const auto tooLong = [&](const std::string& what) {
+        return ScriptError("line " + std::to_string(ended + 1) + ": " + what);
+    };
+    const auto take = [&](std::string_view text) {
+        if (line.size() + text.size() > kLongestLineBytes) {
+            throw tooLong("the line is longer than " + std::to_string(kLongestLineBytes) +
+                          " bytes, the most a line may hold");
+        }
+        // The line's end is counted with the line.
+        if (scriptBytes + text.size() + 1 > kLongestScriptBytes) {
+            throw tooLong("the script goes on past " + std::to_string(kLongestScriptBytes) +
+                          " bytes (empty lines not counted), the most the tool reads");
+        }
+        scriptBytes += text.size();
+        line.append(text);
+    };
     const auto endLine = [&] {
         ++ended;
+        ++scriptBytes;
         try {
             if (std::optional<Command> command = parseLine(line)) script.push_back({ended, std::move(*command)});
         } catch (const ScriptError& error) {
@@ -285,10 +243,10 @@ std::vector<ScriptLine> readScript(std::istream& in)
             open = true;
             const std::size_t end = text.find_first_of("\r\n", at);
             if (end == std::string_view::npos) {
-                line.append(text.substr(at));
+                take(text.substr(at));
                 break;
             }
-            line.append(text.substr(at, end - at));
+            take(text.substr(at, end - at));
             endLine();
             at = end + 1;
             if (text[end] == '\r') {

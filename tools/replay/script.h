@@ -21,6 +21,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/message_text.h"
+
 namespace panyon::replay {
 
 // A line the tool cannot run. The message names what is wrong, without the line number.
@@ -74,6 +76,13 @@ struct ScriptLine {
 // One line of a script; nothing for a blank or comment line. Throws ScriptError.
 std::optional<Command> parseLine(std::string_view line);
 
+// The most a script may hold, so that endless input is refused rather than kept: the bytes
+// of one line (its end not counted), and the bytes of all its lines that are not empty
+// (line ends counted), which bounds what the tool keeps. Empty lines cost nothing and are
+// only counted.
+inline constexpr std::size_t kLongestLineBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kLongestScriptBytes = std::size_t{32} << 20;
+
 // Reads a whole script. Throws ScriptError with the line number in its message.
 std::vector<ScriptLine> readScript(std::istream& in);
 
@@ -82,11 +91,9 @@ int parseFormName(std::string_view token);
 // A control name, plain or with an index in parentheses. Throws ScriptError.
 ControlName parseControlName(std::string_view token);
 
-// A token of the script as an error message shows it: in quotes, with every control byte,
-// byte that is not UTF-8, backslash and quote escaped (\x1b, \\, \"), and cut after
-// kShownTokenBytes bytes with "…" and the whole length after the closing quote. The message
-// thus holds no NUL and nothing a terminal would act on, and stays short.
-std::string quoteForMessage(std::string_view token);
-inline constexpr std::size_t kShownTokenBytes = 48;
+// A token of the script as an error message shows it: quoted, escaped and cut after
+// kShownTokenBytes bytes (message_text.h).
+using panyon::quoteForMessage;
+inline constexpr std::size_t kShownTokenBytes = kShownMessageBytes;
 
 }  // namespace panyon::replay
