@@ -7,6 +7,7 @@
 #include <span>
 
 #include "assets/embedded_assets.h"
+#include "platform/frame_metrics.h"
 #include "platform/web/web_backend.h"
 #include "screens/program.h"
 
@@ -44,10 +45,20 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_close_request(int window)
     if (page) page->backend.closeRequest(window);
 }
 
-EMSCRIPTEN_KEEPALIVE void panyon_web_timer(int timer)
+// The page's one timer came: the toolkit's deadline.
+EMSCRIPTEN_KEEPALIVE void panyon_web_timer(int /*timer*/)
 {
-    if (page) page->backend.timerDue(timer);
+    if (page) page->backend.deadlineDue();
 }
+
+EMSCRIPTEN_KEEPALIVE void panyon_web_activation(int window, int active)
+{
+    if (page) page->backend.activation(window, active != 0);
+}
+
+// The frame every window of the page is drawn with, as the desktop's (frame_metrics.h).
+EMSCRIPTEN_KEEPALIVE int panyon_web_border_pixels() { return static_cast<int>(panyon::kBorderPixels); }
+EMSCRIPTEN_KEEPALIVE int panyon_web_title_bar_pixels() { return static_cast<int>(panyon::kTitleBarPixels); }
 
 EMSCRIPTEN_KEEPALIVE void panyon_web_paint()
 {

@@ -49,14 +49,6 @@ public:
     // Paints every noted area; true when something was painted.
     bool paint();
     void invalidateAll();
-    bool needsPaint() const { return !dirty_.empty(); }
-
-    // The pressed look of a button: held down by the left button (drawn pressed while the
-    // pointer is over it) or by the keyboard. Each returns whether the look changed.
-    bool pointerPressed(float x, float y);
-    bool pointerMoved(float x, float y);
-    bool pointerReleased();
-    bool keyPressed(bool down);
 
 private:
     struct Look {
@@ -79,17 +71,14 @@ private:
     void paintProgressBar(const ProgressBar& bar, int originX, int originY);
     void paintStatusBar(const StatusBar& bar, int originX, int originY);
     void openRichText(const RichTextBox& box);
-    bool buttonLooksPressed(const CommandButton& button) const;
-    CommandButton* buttonAt(float x, float y) const;
+    // The button's look as the model has it (Toolkit::pressedButton, Window::showsFocus).
+    bool looksPressed(const CommandButton& button) const;
 
     int id_;
     Window& window_;
     std::vector<Look> drawnLooks_;
     std::vector<std::vector<Look>> childLooks_;
     std::vector<PixelRect> dirty_;
-    CommandButton* mouseButton_ = nullptr;  // the button the left press went down on
-    bool mouseOverPressed_ = false;
-    bool keyDown_ = false;
     bool richTextOpened_ = false;
 };
 
