@@ -72,7 +72,10 @@ std::optional<std::uint64_t> TimerSchedule::firstDue() const
 
 void TimerSchedule::eventBegins(const Timer* timer, std::uint64_t now)
 {
-    if (Entry* entry = find(timer)) entry->due = now + static_cast<std::uint64_t>(entry->timer->interval());
+    Entry* entry = find(timer);
+    if (entry == nullptr) return;
+    entry->due = now + static_cast<std::uint64_t>(entry->timer->interval());
+    entry->order = nextOrder_++;
 }
 
 void TimerSchedule::eventEnded(const Timer* timer, std::uint64_t now)

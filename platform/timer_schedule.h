@@ -1,7 +1,8 @@
 // The timetable of the program's running timers: when each one's next event is due, on
-// the backend's millisecond count, and in which order events due at the same moment come
-// (the timer that started running first comes first). The toolkit keeps the one timetable;
-// a backend only wakes it when the first event is due.
+// the backend's millisecond count, and in which order events due at the same moment come:
+// the timer whose last event began longest ago (or that has had none, in the order they
+// started running) comes first, so timers that share the tick gate take turns. The toolkit
+// keeps the one timetable; a backend only wakes it when the first event is due.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,8 @@ public:
     bool isDueBy(const Timer* timer, std::uint64_t now) const;
     // When the first event is due; empty when no timer runs.
     std::optional<std::uint64_t> firstDue() const;
-    // As a timer's event begins: the next one is due an interval after now.
+    // As a timer's event begins: the next one is due an interval after now, and among
+    // events due at the same moment it now comes last.
     void eventBegins(const Timer* timer, std::uint64_t now);
     // As it has ended: a timer paced by the tick gate sleeps through the events the gate
     // would turn away (see Timer::nextDelay). A timer gone meanwhile is not looked at.
