@@ -113,7 +113,7 @@ Session::Session(std::uint32_t startClock, std::int64_t battleStepBudget)
       startClock_(startClock),
       budget_(battleStepBudget)
 {
-    executor.onGatedStep = [this](const executor::GatedStep& step) { afterGatedStep(step); };
+    executor.onGatedStep = [this](const executor::GatedTimer& step) { afterGatedStep(step); };
     executor.onTimerEventBegin = [this](const executor::GatedTimer& timer) { beforeTimerEvent(timer); };
     executor.onTimerEventEnd = [this](const executor::GatedTimer&) { afterTimerEvent(); };
     executor.stopAdvance = [this] { return budgetSpent(); };
@@ -273,7 +273,7 @@ void Session::afterTimerEvent()
 // passed since the last one (of any window), and a step runs at most one battle step; a
 // battle step keeps the rules, and the other windows' steps leave the record alone but for
 // the rank that the stage clear's hand-over raises.
-void Session::afterGatedStep(const executor::GatedStep& step)
+void Session::afterGatedStep(const executor::GatedTimer& step)
 {
     ++stats_.gatedSteps;
     const std::uint64_t stepAt = executor.clock64();

@@ -147,7 +147,7 @@ private:
     void deliver(Window& window, const Input& input) { executor.run(executor::Deliver{&window, input}); }
     void beforeTimerEvent(const executor::GatedTimer& timer);
     void afterTimerEvent();
-    void afterGatedStep(const executor::GatedStep& step);
+    void afterGatedStep(const executor::GatedTimer& step);
     void gateEdge(ByteReader& in);
     void playStep();
     void clickButton(Window& window, std::uint8_t selector);

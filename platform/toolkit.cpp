@@ -431,12 +431,12 @@ void Toolkit::keyDown(Window& window, const Input& input)
         window.Form_KeyDown(code, input.shift);
         if (!window.isOpen() || code == 0) return;
     }
-    if (code == keyCode(VirtualKey::Tab)) {
+    if (code == codeOf(VirtualKey::Tab)) {
         window.moveFocus((input.shift & 1) == 0);
         return;
     }
     if (auto* button = dynamic_cast<CommandButton*>(window.focused());
-        button != nullptr && (code == keyCode(VirtualKey::Enter) || code == keyCode(VirtualKey::Space)) && button->Click) {
+        button != nullptr && (code == codeOf(VirtualKey::Enter) || code == codeOf(VirtualKey::Space)) && button->Click) {
         button->Click();
     }
 }

@@ -55,7 +55,7 @@ enum class VirtualKey : std::int16_t {
 };
 
 // The code a handler receives for the key.
-constexpr std::int16_t keyCode(VirtualKey key) { return static_cast<std::int16_t>(key); }
+constexpr std::int16_t codeOf(VirtualKey key) { return static_cast<std::int16_t>(key); }
 
 // The keys of a run of consecutive codes: the letter, digit or function key `offset` places
 // after the first one (A + 2 is C, F1 + 4 is F5).

@@ -227,7 +227,7 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event)
     if (top == nullptr || top->detached()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const VirtualKey code = virtualKey(key->key());
-    if (code != VirtualKey::None) deliver(top->modelWindow(), Input::key(keyCode(code), shiftState(key->modifiers())));
+    if (code != VirtualKey::None) deliver(top->modelWindow(), Input::key(codeOf(code), shiftState(key->modifiers())));
     // A rich-text box that the model gave the focus scrolls with its keys itself; Tab is
     // the model's alone.
     const bool browser =

@@ -51,7 +51,7 @@ void WebBackend::pointer(int window, int kind, int button, int held, int shift, 
 void WebBackend::key(int window, const char* keyName, int shift, bool down)
 {
     const VirtualKey code = virtualKey(keyName);
-    if (down && code != VirtualKey::None) deliver(window, Input::key(keyCode(code), static_cast<std::int16_t>(shift & 7)));
+    if (down && code != VirtualKey::None) deliver(window, Input::key(codeOf(code), static_cast<std::int16_t>(shift & 7)));
 }
 
 void WebBackend::closeRequest(int window) { deliver(window, Input::closeRequest()); }

@@ -59,10 +59,10 @@ const KeyCase kKeys[] = {
 TEST(PageInput, KeysHaveTheDesktopsCodes)
 {
     for (const KeyCase& key : kKeys) {
-        EXPECT_EQ(panyon::keyCode(virtualKey(key.domKey)), key.code) << "page key \"" << key.domKey << "\"";
+        EXPECT_EQ(panyon::codeOf(virtualKey(key.domKey)), key.code) << "page key \"" << key.domKey << "\"";
 #ifdef PANYON_HAS_QT_KEYS
         if (key.qtKey != 0) {
-            EXPECT_EQ(panyon::keyCode(panyon::qt::virtualKey(key.qtKey)), key.code) << "Qt key of \"" << key.domKey << "\"";
+            EXPECT_EQ(panyon::codeOf(panyon::qt::virtualKey(key.qtKey)), key.code) << "Qt key of \"" << key.domKey << "\"";
         }
 #endif
     }
