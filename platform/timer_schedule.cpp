@@ -72,18 +72,16 @@ std::optional<std::uint64_t> TimerSchedule::firstDue() const
 
 void TimerSchedule::eventBegins(const Timer* timer, std::uint64_t now)
 {
-    Entry* entry = find(timer);
-    if (entry == nullptr) return;
-    entry->due = now + static_cast<std::uint64_t>(entry->timer->interval());
-    entry->order = nextOrder_++;
+    if (Entry* entry = find(timer)) entry->due = now + static_cast<std::uint64_t>(entry->timer->interval());
 }
 
-void TimerSchedule::eventEnded(const Timer* timer, std::uint64_t now)
+void TimerSchedule::eventEnded(const Timer* timer, std::uint64_t now, bool passedTheGate)
 {
     Entry* entry = find(timer);
     if (entry == nullptr || !entry->timer->active()) return;
     const auto clock = static_cast<std::uint32_t>(now);
     entry->due = std::max(entry->due, now + static_cast<std::uint64_t>(entry->timer->nextDelay(clock)));
+    if (passedTheGate) entry->order = nextOrder_++;
 }
 
 }  // namespace panyon

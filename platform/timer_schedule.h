@@ -1,8 +1,8 @@
 // The timetable of the program's running timers: when each one's next event is due, on
 // the backend's millisecond count, and in which order events due at the same moment come:
-// the timer whose last event began longest ago (or that has had none, in the order they
-// started running) comes first, so timers that share the tick gate take turns. The toolkit
-// keeps the one timetable; a backend only wakes it when the first event is due.
+// in the order the timers started running, except that a timer whose event the tick gate
+// let through goes after the others, so that timers sharing the gate take turns at it. The
+// toolkit keeps the one timetable; a backend only wakes it when the first event is due.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +26,12 @@ public:
     bool isDueBy(const Timer* timer, std::uint64_t now) const;
     // When the first event is due; empty when no timer runs.
     std::optional<std::uint64_t> firstDue() const;
-    // As a timer's event begins: the next one is due an interval after now, and among
-    // events due at the same moment it now comes last.
+    // As a timer's event begins: the next one is due an interval after now.
     void eventBegins(const Timer* timer, std::uint64_t now);
     // As it has ended: a timer paced by the tick gate sleeps through the events the gate
-    // would turn away (see Timer::nextDelay). A timer gone meanwhile is not looked at.
-    void eventEnded(const Timer* timer, std::uint64_t now);
+    // would turn away (see Timer::nextDelay); one that went through the gate now comes
+    // after the others due at the same moment. A timer gone meanwhile is not looked at.
+    void eventEnded(const Timer* timer, std::uint64_t now, bool passedTheGate);
     void clear() { entries_.clear(); }
     std::size_t size() const { return entries_.size(); }
 

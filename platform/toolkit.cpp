@@ -196,13 +196,22 @@ void Toolkit::armFirstDeadline()
     }
 }
 
+void Toolkit::runTimerEvent(Timer* timer)
+{
+    // Whether the event went through the tick gate: it was open as the event began, and the
+    // step the event ran has shut it.
+    const bool gateWasOpen = millisecondsUntilTickGateOpens(backend_.clockMs()) == 0;
+    schedule_.eventBegins(timer, backend_.milliseconds());
+    timerFired(*timer);
+    const bool passedTheGate = gateWasOpen && millisecondsUntilTickGateOpens(backend_.clockMs()) != 0;
+    schedule_.eventEnded(timer, backend_.milliseconds(), passedTheGate);
+}
+
 bool Toolkit::runNextTimerEvent()
 {
     Timer* timer = schedule_.firstDueBy(backend_.milliseconds());
     if (timer == nullptr) return false;
-    schedule_.eventBegins(timer, backend_.milliseconds());
-    timerFired(*timer);
-    schedule_.eventEnded(timer, backend_.milliseconds());
+    runTimerEvent(timer);
     armFirstDeadline();
     return true;
 }
@@ -215,9 +224,7 @@ void Toolkit::deadlineReached()
     for (Timer* timer : schedule_.dueBy(now)) {
         // An earlier event of this turn may have stopped, moved or destroyed the timer.
         if (!schedule_.isDueBy(timer, now)) continue;
-        schedule_.eventBegins(timer, backend_.milliseconds());
-        timerFired(*timer);
-        schedule_.eventEnded(timer, backend_.milliseconds());
+        runTimerEvent(timer);
     }
     armFirstDeadline();
 }

@@ -203,6 +203,8 @@ private:
     // The pressed button's look after a mouse event at (x, y) of the window.
     void notePressedLook(Window& window, float x, float y);
     void setPressed(CommandButton* button, bool over);
+    // Runs the event of a timer of the timetable and sets its next one.
+    void runTimerEvent(Timer* timer);
     // The backend's deadline follows the first event of the timetable.
     void armFirstDeadline();
     void fail(const RunTimeError& error);
