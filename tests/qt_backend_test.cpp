@@ -234,6 +234,16 @@ protected:
 
     void click(CommandButton& button) { toolkit.input(button.window(), Input::click(button)); }
 
+    // The help window, opened by the battle's help button with the battle held still.
+    Form6& openHelp()
+    {
+        startBattle();
+        click(*program.form1.Command2);
+        holdTimers(program.form1);
+        settle();
+        return program.form6;
+    }
+
     void show(Window& window)
     {
         toolkit.dispatch([&] { toolkit.show(window); });
@@ -525,11 +535,7 @@ TEST_F(QtWindows, QtMouseEventsPressAndClickButtonsByTheModelsRule)
 // the keyboard: a left press on its text gives it, Tab takes it on to the next tab stop.
 TEST_F(QtWindows, TheHelpTextHasTheKeyboardWhenTheModelGivesItTheFocus)
 {
-    startBattle();
-    click(*program.form1.Command2);
-    holdTimers(program.form1);
-    settle();
-    Form6& help = program.form6;
+    Form6& help = openHelp();
     WindowWidget& top = widget(help);
     auto* browser = child<QTextBrowser>(help, help.RichTextBox1);
     ASSERT_NE(browser, nullptr);
@@ -1099,11 +1105,7 @@ TEST_F(QtWindows, EndingScoreStripShowsTheTotalPoints)
 
 TEST_F(QtWindows, HelpWindowShowsTheDocumentInAReadOnlyScrollingBrowser)
 {
-    startBattle();
-    click(*program.form1.Command2);
-    holdTimers(program.form1);
-    settle();
-    Form6& help = program.form6;
+    Form6& help = openHelp();
     ASSERT_TRUE(help.isOpen());
     auto* browser = child<QTextBrowser>(help, help.RichTextBox1);
     ASSERT_NE(browser, nullptr);

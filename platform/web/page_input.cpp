@@ -51,19 +51,14 @@ VirtualKey virtualKey(std::string_view key)
         return VirtualKey::None;
     }
     static constexpr std::pair<std::string_view, VirtualKey> kNamed[] = {
-        {"Backspace", VirtualKey::Backspace},     {"Tab", VirtualKey::Tab},
-        {"Clear", VirtualKey::Clear},             {"Enter", VirtualKey::Enter},
-        {"Shift", VirtualKey::Shift},             {"Control", VirtualKey::Control},
-        {"Alt", VirtualKey::Alt},                 {"Pause", VirtualKey::Pause},
-        {"CapsLock", VirtualKey::CapsLock},       {"Escape", VirtualKey::Escape},
-        {"PageUp", VirtualKey::PageUp},           {"PageDown", VirtualKey::PageDown},
-        {"End", VirtualKey::End},                 {"Home", VirtualKey::Home},
-        {"ArrowLeft", VirtualKey::Left},          {"ArrowUp", VirtualKey::Up},
-        {"ArrowRight", VirtualKey::Right},        {"ArrowDown", VirtualKey::Down},
-        {"PrintScreen", VirtualKey::PrintScreen}, {"Insert", VirtualKey::Insert},
-        {"Delete", VirtualKey::Delete},           {"Meta", VirtualKey::Meta},
-        {"OS", VirtualKey::Meta},                 {"ContextMenu", VirtualKey::Menu},
-        {"NumLock", VirtualKey::NumLock},         {"ScrollLock", VirtualKey::ScrollLock},
+        {"Backspace", VirtualKey::Backspace}, {"Tab", VirtualKey::Tab}, {"Clear", VirtualKey::Clear},
+        {"Enter", VirtualKey::Enter}, {"Shift", VirtualKey::Shift}, {"Control", VirtualKey::Control},
+        {"Alt", VirtualKey::Alt}, {"Pause", VirtualKey::Pause}, {"CapsLock", VirtualKey::CapsLock},
+        {"Escape", VirtualKey::Escape}, {"PageUp", VirtualKey::PageUp}, {"PageDown", VirtualKey::PageDown},
+        {"End", VirtualKey::End}, {"Home", VirtualKey::Home}, {"ArrowLeft", VirtualKey::Left}, {"ArrowUp", VirtualKey::Up},
+        {"ArrowRight", VirtualKey::Right}, {"ArrowDown", VirtualKey::Down}, {"PrintScreen", VirtualKey::PrintScreen},
+        {"Insert", VirtualKey::Insert}, {"Delete", VirtualKey::Delete}, {"Meta", VirtualKey::Meta}, {"OS", VirtualKey::Meta},
+        {"ContextMenu", VirtualKey::Menu}, {"NumLock", VirtualKey::NumLock}, {"ScrollLock", VirtualKey::ScrollLock},
     };
     for (const auto& [name, code] : kNamed) {
         if (key == name) return code;

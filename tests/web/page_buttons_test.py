@@ -79,33 +79,35 @@ class PageDriver:
         self.b.click_at(*self.b.title_bar_point(w))
 
 
+def play(url, scripts, name, parts, checks, shots):
+    """One script, its scene first, in a page of its own."""
+    browser = page_driver.Browser()
+    try:
+        browser.open(url)
+        player = button_scripts.Player(scripts, PageDriver(browser, scripts), TIMEOUT)
+        for steps in parts:
+            player.run(steps, lambda probe, timeout, what: poll(probe, timeout, what=what))
+        checks.check(browser.exceptions() == [], "%s, with no error in the page: %r" % (name, browser.exceptions()))
+    except (AssertionError, TimeoutError) as error:
+        browser.screenshot().save(shots / (name + ".png"))
+        checks.check(False, "%s: %s" % (name, error))
+    finally:
+        browser.close()
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
-    site = page_driver.Site(sys.argv[1])
     shots = pathlib.Path(sys.argv[2] if len(sys.argv) == 3 else "web_button_shots")
     shots.mkdir(parents=True, exist_ok=True)
-    c = page_driver.Checks(shots)
+    checks = page_driver.Checks(shots)
     scripts = button_scripts.Scripts()
-    try:
-        for name, scene, steps in scripts.cases:
-            browser = page_driver.Browser()
-            try:
-                browser.open(site.url)
-                player = button_scripts.Player(scripts, PageDriver(browser, scripts), TIMEOUT)
-                at = lambda probe, timeout, what: poll(probe, timeout, what=what)  # noqa: E731
-                player.run(scripts.scenes[scene], at)
-                player.run(steps, at)
-                c.check(browser.exceptions() == [], "%s, with no error in the page: %r" % (name, browser.exceptions()))
-            except (AssertionError, TimeoutError) as error:
-                browser.screenshot().save(shots / (name + ".png"))
-                c.check(False, "%s: %s" % (name, error))
-            finally:
-                browser.close()
-    finally:
-        site.close()
-    print("page buttons: %d passed, %d failed" % (c.passed, len(c.failures)))
-    sys.exit(1 if c.failures else 0)
+    site = page_driver.Site(sys.argv[1])
+    for name, scene, steps in scripts.cases:
+        play(site.url, scripts, name, (scripts.scenes[scene], steps), checks, shots)
+    site.close()
+    print("page buttons: %d passed, %d failed" % (checks.passed, len(checks.failures)))
+    sys.exit(1 if checks.failures else 0)
 
 
 if __name__ == "__main__":
