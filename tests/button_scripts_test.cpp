@@ -200,11 +200,10 @@ private:
                 EXPECT_EQ(shown->window().showsFocus(*shown), name == value) << field << ": " << name;
             }
         } else if (what == "open") {
-            std::string open;
-            for (const Window* window : game_.toolkit.openWindows()) {
-                open += (open.empty() ? "" : ",") + std::string(game_.program.nameOf(*window));
-            }
-            EXPECT_EQ(sortedList(open), sortedList(value)) << field;
+            std::vector<std::string> open;
+            for (const Window* window : game_.toolkit.openWindows()) open.emplace_back(game_.program.nameOf(*window));
+            std::sort(open.begin(), open.end());
+            EXPECT_EQ(open, sortedList(value)) << field;
         } else if (what == "caption") {
             EXPECT_EQ(game_.program.form1.caption(), value);
         } else {
