@@ -43,7 +43,11 @@ Toolkit::Toolkit(Backend& backend, std::string programTitle)
     backend_.attach(*this);
 }
 
-Toolkit::~Toolkit() = default;
+Toolkit::~Toolkit()
+{
+    // The backend may outlive the toolkit: its deadline must not wake a toolkit that is gone.
+    if (armedDeadline_) backend_.cancelDeadline();
+}
 
 // --- Window lifecycle ---------------------------------------------------------------
 
