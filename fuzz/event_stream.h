@@ -4,9 +4,9 @@
 // the game from start-up: mouse moves, presses and releases of any button combination at
 // places inside, near and far outside the windows, key presses across the whole 16-bit
 // range of key codes, clock advances from 0 ms to days, clicks on the buttons of the open
-// windows, close requests, changes of the window with the keyboard, a compact "play a while" event that steers and
-// fires like a player, and a timer event delivered at the tick gate's edge (just before, at
-// or just after its opening). Every byte sequence is a valid stream: a field the stream runs
+// windows, close requests, changes of the window with the keyboard, a compact "play a
+// while" event that steers and fires like a player, and a timer event delivered at the tick
+// gate's edge (just before, at or just after its opening). Every byte sequence is a valid stream: a field the stream runs
 // out of reads as 0.
 //
 // A Session decodes a stream into the executor's actions, runs them on a fresh program
