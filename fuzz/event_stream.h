@@ -4,9 +4,9 @@
 // the game from start-up: mouse moves, presses and releases of any button combination at
 // places inside, near and far outside the windows, key presses across the whole 16-bit
 // range of key codes, clock advances from 0 ms to days, clicks on the buttons of the open
-// windows, close requests, focus changes, a compact "play a while" event that steers and
-// fires like a player, and a timer event delivered at the tick gate's edge (just before, at
-// or just after its opening). Every byte sequence is a valid stream: a field the stream runs
+// windows, close requests, changes of the window with the keyboard, a compact "play a
+// while" event that steers and fires like a player, and a timer event delivered at the tick
+// gate's edge (just before, at or just after its opening). Every byte sequence is a valid stream: a field the stream runs
 // out of reads as 0.
 //
 // A Session decodes a stream into the executor's actions, runs them on a fresh program
@@ -47,7 +47,7 @@ enum class Op : std::uint8_t {
     Advance,    // a clock advance, delivering every timer event on the way
     Click,      // window, button number (high bit: press and release it through routing)
     Close,      // window: the window manager asks to close it
-    Focus,      // window, focusable control number (past the last: no focus)
+    Activation, // window, active (low bit): the desktop gives the window the keyboard or takes it
     Play,       // count: play that many battle steps, steering under an enemy and firing
     NextTimer,  // move the clock on to the next timer event and deliver it
     GateEdge,   // edge, timer: move the clock to 49 to 52 ms after the last gated step (or
@@ -149,11 +149,10 @@ private:
     void deliver(Window& window, const Input& input);
     void beforeTimerEvent(const executor::GatedTimer& timer);
     void afterTimerEvent();
-    void afterGatedStep(const executor::GatedStep& step);
+    void afterGatedStep(const executor::GatedTimer& step);
     void gateEdge(ByteReader& in);
     void playStep();
     void clickButton(Window& window, std::uint8_t selector);
-    void focusControl(Window& window, std::uint8_t selector);
     void observe();
     bool budgetSpent() const;
     [[noreturn]] void fail(const char* after, const std::string& what);
@@ -202,7 +201,7 @@ public:
     // index: the button's number among the window's buttons in design order.
     void click(FormId form, int index, bool routed = false);
     void close(FormId form);
-    void focus(FormId form, int index);
+    void activate(FormId form, bool active);
     void play(int steps);  // 1 to 256
     void nextTimer();
     // A timer event `sinceLastStep` (49 to 52) ms after the last gated step; `timer` picks

@@ -55,7 +55,11 @@ if(PANYON_WEB_BUILD_DIR)
   add_test(NAME web_page_shell
            COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_shell_test.py ${panyon_web_site}
                    ${panyon_web_runs}/page_shell)
-  set(panyon_browser_tests web_page_flow web_page_input web_page_shell)
+  # The scripts of button_scripts.txt in the page, as on the headless toolkit and the desktop.
+  add_test(NAME web_page_buttons
+           COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_buttons_test.py ${panyon_web_site}
+                   ${panyon_web_runs}/page_buttons)
+  set(panyon_browser_tests web_page_flow web_page_input web_page_shell web_page_buttons)
   if(PANYON_QT)
     add_test(NAME web_window_looks
              COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/window_look_test.py ${panyon_web_site}

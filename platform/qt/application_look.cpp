@@ -97,8 +97,8 @@ void prepareQtEnvironment()
 
 void applyApplicationLook()
 {
-    // The classic bevelled buttons and block progress bars suit the game's small fixed
-    // windows, and they paint several times faster than the default style.
+    // The classic bevelled buttons suit the game's small fixed windows, and they paint
+    // several times faster than the default style's (the progress bars paint themselves).
     if (QStyle* classic = QStyleFactory::create("Windows")) QApplication::setStyle(classic);
     QApplication::setQuitOnLastWindowClosed(false);  // the toolkit decides when the program ends
     // Before the first window: its WM_CLASS is made from the application's name.

@@ -47,7 +47,12 @@ void roomForStepsOfPictures()
 }  // namespace
 
 QtBackend::QtBackend()
-    : destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); })),
+    : deadline_(
+          [this] {
+              if (Toolkit* model = toolkit()) model->deadlineReached();
+          },
+          nullptr),
+      destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); })),
       motionWatch_(std::make_unique<MotionReportWatch>([this](unsigned long window, const ReportedPointer& place, bool hint) {
           if (WindowWidget* widget = widgetForNative(window)) widget->motionReported(place, hint);
       }))
@@ -55,12 +60,6 @@ QtBackend::QtBackend()
     QApplication::setFont(paintCache_.fonts.defaultUiFont());
     roomForStepsOfPictures();
     qApp->installEventFilter(this);
-    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == nullptr) return;
-        auto* top = dynamic_cast<WindowWidget*>(now->window());
-        if (top == nullptr) return;
-        if (Control* control = top->controlFor(now)) deliver(top->modelWindow(), Input::focus(control));
-    });
 }
 
 QtBackend::~QtBackend()
@@ -93,18 +92,20 @@ constexpr std::int64_t kIntoTheMillisecondNs = 20000;
 
 }  // namespace
 
-std::uint32_t QtBackend::clockMs()
+std::uint64_t QtBackend::milliseconds()
 {
     // The monotonic clock counts from system start, as the game's millisecond clock does.
-    return static_cast<std::uint32_t>(monotonicNanoseconds() / 1000000);
+    return static_cast<std::uint64_t>(monotonicNanoseconds() / 1000000);
 }
 
-std::int64_t QtBackend::nextEventDeadline(const Timer& timer) const
+void QtBackend::armDeadline(std::uint64_t atMilliseconds)
 {
-    const std::int64_t nowMs = monotonicNanoseconds() / 1000000;
-    const std::int64_t dueMs = nowMs + timer.nextDelay(static_cast<std::uint32_t>(nowMs));
-    return dueMs * 1000000 + kIntoTheMillisecondNs;
+    // At the start of that millisecond of the clock: the toolkit's timetable names the
+    // millisecond in which the first event can do something.
+    deadline_.startAt(static_cast<std::int64_t>(atMilliseconds) * 1000000 + kIntoTheMillisecondNs);
 }
+
+void QtBackend::cancelDeadline() { deadline_.stop(); }
 
 void QtBackend::beep() { bell_.ring(); }
 
@@ -230,55 +231,12 @@ void QtBackend::windowChanged(Window& window)
     if (WindowWidget* widget = widgetFor(window)) widget->syncFromModel();
 }
 
-void QtBackend::timerChanged(Timer& timer)
-{
-    auto found = timers_.find(&timer);
-    if (!timer.active() || halted_) {
-        if (found == timers_.end()) return;
-        DeadlineTimer* deadline = found->second;
-        deadline->stop();
-        if (timer.detached()) {
-            // Gone with its window; its event may be running right now, so it goes later.
-            deadline->deleteLater();
-            timers_.erase(found);
-        }
-        return;
-    }
-    DeadlineTimer* deadline = nullptr;
-    if (found == timers_.end()) {
-        Timer* model = &timer;
-        deadline = new DeadlineTimer(
-            [this, model] {
-                if (toolkit() == nullptr) return;
-                toolkit()->timerFired(*model);
-                // Armed again for the next event that can do anything, unless the event
-                // closed the timer's window (then the timer is no longer in the map).
-                auto again = timers_.find(model);
-                if (again != timers_.end() && model->active() && !halted_) again->second->startAt(nextEventDeadline(*model));
-            },
-            this);
-        timers_.emplace(&timer, deadline);
-    } else {
-        deadline = found->second;
-    }
-    deadline->startAt(nextEventDeadline(timer));
-}
-
-void QtBackend::haltTimers()
-{
-    halted_ = true;
-    for (auto& [timer, deadline] : timers_) deadline->stop();
-}
-
-TextSize QtBackend::measureText(const Font& font, std::string_view text)
+TextSize QtBackend::measureLine(const Font& font, std::string_view line)
 {
     const QFontMetrics metrics(paintCache_.fonts.font(font));
-    int widest = 0;
-    const QStringList lines = captionLines(std::string(text));
-    // An italic caption leans past its advance; the box must hold all of its ink.
-    for (const QString& line : lines) widest = std::max(widest, paintCache_.captions.lineWidth(font, line));
-    return {static_cast<float>(widest) * kTwipsPerPixel,
-            static_cast<float>(metrics.height() * static_cast<int>(lines.size())) * kTwipsPerPixel};
+    // An italic line leans past its advance; the box must hold all of its ink.
+    const int width = paintCache_.captions.lineWidth(font, QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    return {static_cast<float>(width) * kTwipsPerPixel, static_cast<float>(metrics.height()) * kTwipsPerPixel};
 }
 
 bool QtBackend::eventFilter(QObject* watched, QEvent* event)
@@ -287,15 +245,15 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr) return false;
     auto* top = dynamic_cast<WindowWidget*>(widget->window());
-    if (top == nullptr) return false;
-    // A rich-text box that holds the focus scrolls with its keys itself.
-    if (qobject_cast<QTextBrowser*>(widget) != nullptr || qobject_cast<QTextBrowser*>(widget->parentWidget()) != nullptr) {
-        return false;
-    }
+    if (top == nullptr || top->detached()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const std::int16_t code = virtualKeyCode(key->key());
-    if (code != 0) deliver(top->modelWindow(), Input::key(code, shiftState(key->modifiers())));
-    return true;
+    const VirtualKey code = virtualKey(key->key());
+    if (code != VirtualKey::None) deliver(top->modelWindow(), Input::key(codeOf(code), shiftState(key->modifiers())));
+    // A rich-text box that the model gave the focus scrolls with its keys itself; Tab is
+    // the model's alone.
+    const bool browser =
+        qobject_cast<QTextBrowser*>(widget) != nullptr || qobject_cast<QTextBrowser*>(widget->parentWidget()) != nullptr;
+    return !browser || code == VirtualKey::Tab;
 }
 
 }  // namespace panyon::qt

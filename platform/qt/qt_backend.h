@@ -1,5 +1,7 @@
 // The Qt backend: one top-level widget per open window, real widgets for the child-window
-// controls, a timer per model timer, QMessageBox for message boxes, and the system clock.
+// controls drawn as the model says, one deadline timer that wakes the toolkit's timetable,
+// QMessageBox for message boxes, and the system's monotonic clock. Mouse, keys and the
+// desktop's activation of a window reach the model raw, through deliver().
 #pragma once
 
 #include <QObject>
@@ -37,7 +39,9 @@ public:
     WindowWidget* widgetFor(const Window& window) const;
 
     // Backend
-    std::uint32_t clockMs() override;
+    std::uint64_t milliseconds() override;
+    void armDeadline(std::uint64_t atMilliseconds) override;
+    void cancelDeadline() override;
     void beep() override;
     void messageBox(std::string_view text, std::string_view title, const Window* owner) override;
     void quit(int status) override;
@@ -45,29 +49,23 @@ public:
     void windowClosed(Window& window) override;
     void windowRaised(Window& window) override;
     void windowChanged(Window& window) override;
-    void timerChanged(Timer& timer) override;
-    void haltTimers() override;
-    TextSize measureText(const Font& font, std::string_view text) override;
+    TextSize measureLine(const Font& font, std::string_view line) override;
 
 protected:
-    // Keys of every window go to the model first (see Toolkit::keyDown).
+    // Keys of every window go to the model (see Toolkit::keyDown).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void windowDestroyed(unsigned long nativeWindow);
     WindowWidget* widgetForNative(unsigned long nativeWindow) const;
-    // When a timer's next event is due: at the start of the millisecond of the clock in
-    // which it can first do something (for a gated timer, the one in which the gate opens).
-    std::int64_t nextEventDeadline(const Timer& timer) const;
 
     PaintCache paintCache_;
+    DeadlineTimer deadline_;
     std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
     std::unique_ptr<MotionReportWatch> motionWatch_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
-    std::map<Timer*, DeadlineTimer*> timers_;
     QMessageBox* openBox_ = nullptr;  // the message box waiting for its answer
-    bool halted_ = false;
 };
 
 }  // namespace panyon::qt

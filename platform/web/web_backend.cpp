@@ -13,8 +13,8 @@ namespace panyon::web {
 
 namespace {
 
-constexpr std::int16_t kEnterKey = 13;
-constexpr std::int16_t kSpaceKey = 32;
+// The page's one timer, the toolkit's deadline.
+constexpr int kDeadlineTimer = 1;
 
 }  // namespace
 
@@ -50,24 +50,17 @@ void WebBackend::pointer(int window, int kind, int button, int held, int shift, 
     const auto pointerKind = static_cast<PointerKind>(std::clamp(kind, 0, 2));
     const Input input = pointerInput(pointerKind, button, held, shift, x, y);
     // The rich-text box's scroll bar takes the left button on it (the model is told as well).
-    const WindowPainter::BarInput bar = open->painter->scrollBarPointer(static_cast<int>(pointerKind), button, input.x, input.y);
+    const WindowPainter::BarInput bar =
+        open->painter->scrollBarPointer(static_cast<int>(pointerKind), button, holdToPointerReach(input.x),
+                                        holdToPointerReach(input.y));
     if (bar.changed) requestPaint();
-    // The pressed look of a button follows the left button; the model decides the click.
-    bool looksChanged = false;
-    if (pointerKind == PointerKind::Press && button == kLeftButton) looksChanged = open->painter->pointerPressed(input.x, input.y);
-    else if (pointerKind == PointerKind::Move) looksChanged = open->painter->pointerMoved(input.x, input.y);
-    else if (pointerKind == PointerKind::Release && button == kLeftButton) looksChanged = open->painter->pointerReleased();
-    if (looksChanged) requestPaint();
     deliver(window, input);
 }
 
 void WebBackend::key(int window, const char* keyName, int shift, bool down)
 {
-    OpenWindow* open = find(window);
-    if (open == nullptr) return;
-    const std::int16_t code = virtualKeyCode(keyName);
-    if ((code == kEnterKey || code == kSpaceKey) && open->painter->keyPressed(down)) requestPaint();
-    if (down && code != 0) deliver(window, Input::key(code, static_cast<std::int16_t>(shift & 7)));
+    const VirtualKey code = virtualKey(keyName);
+    if (down && code != VirtualKey::None) deliver(window, Input::key(codeOf(code), static_cast<std::int16_t>(shift & 7)));
 }
 
 void WebBackend::closeRequest(int window) { deliver(window, Input::closeRequest()); }
@@ -77,22 +70,16 @@ bool WebBackend::pressesInPlace(int window, double x, double y)
     OpenWindow* open = find(window);
     if (open == nullptr || toolkit() == nullptr) return false;
     const Input place = pointerInput(PointerKind::Move, 0, 0, 0, x, y);
-    const Control* control = toolkit()->controlAt(*open->window, place.x, place.y);
+    const Control* control =
+        toolkit()->controlAt(*open->window, holdToPointerReach(place.x), holdToPointerReach(place.y));
     return control != nullptr && (control->kind() == ControlKind::Button || control->kind() == ControlKind::RichTextBox);
 }
 
-void WebBackend::timerDue(int id)
+void WebBackend::activation(int window, bool active) { deliver(window, Input::activation(active)); }
+
+void WebBackend::deadlineDue()
 {
-    auto found = timerIds_.find(id);
-    if (found == timerIds_.end() || toolkit() == nullptr) return;
-    Timer* timer = found->second;
-    toolkit()->timerFired(*timer);
-    // Armed again for the next event that can do anything, unless the event closed the
-    // timer's window (then the timer is no longer known).
-    auto again = timers_.find(timer);
-    if (again != timers_.end() && again->second == id && timer->active() && !halted_) {
-        panyon_page_set_timer(id, timer->nextDelay(clockMs()));
-    }
+    if (toolkit() != nullptr) toolkit()->deadlineReached();
 }
 
 void WebBackend::richTextScrolled(int window, double top, double document, double view)
@@ -121,12 +108,21 @@ void WebBackend::invalidate(int window)
 
 // --- Backend --------------------------------------------------------------------------------
 
-std::uint32_t WebBackend::clockMs()
+std::uint64_t WebBackend::milliseconds()
 {
-    // Milliseconds since the page began, as the 32-bit counter the rules read: it wraps.
+    // Milliseconds since the page began (the rules read its low 32 bits, which wrap).
     const double now = std::floor(panyon_page_clock());
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::max(0.0, now)));
+    return static_cast<std::uint64_t>(std::max(0.0, now));
 }
+
+void WebBackend::armDeadline(std::uint64_t atMilliseconds)
+{
+    const std::uint64_t now = milliseconds();
+    const std::uint64_t delay = atMilliseconds > now ? atMilliseconds - now : 0;
+    panyon_page_set_timer(kDeadlineTimer, static_cast<int>(std::min<std::uint64_t>(delay, 65535)));
+}
+
+void WebBackend::cancelDeadline() { panyon_page_clear_timer(kDeadlineTimer); }
 
 void WebBackend::beep() { panyon_page_beep(); }
 
@@ -186,57 +182,12 @@ void WebBackend::windowChanged(Window& window)
     requestPaint();
 }
 
-void WebBackend::timerChanged(Timer& timer)
-{
-    auto found = timers_.find(&timer);
-    if (!timer.active() || halted_) {
-        if (found == timers_.end()) return;
-        panyon_page_clear_timer(found->second);
-        if (timer.detached()) {
-            timerIds_.erase(found->second);
-            timers_.erase(found);
-        }
-        return;
-    }
-    int id = 0;
-    if (found == timers_.end()) {
-        id = nextTimerId_++;
-        timers_.emplace(&timer, id);
-        timerIds_.emplace(id, &timer);
-    } else {
-        id = found->second;
-    }
-    panyon_page_set_timer(id, timer.nextDelay(clockMs()));
-}
-
-void WebBackend::haltTimers()
-{
-    halted_ = true;
-    for (const auto& [timer, id] : timers_) panyon_page_clear_timer(id);
-}
-
-TextSize WebBackend::measureText(const Font& font, std::string_view text)
+TextSize WebBackend::measureLine(const Font& font, std::string_view line)
 {
     const std::string css = cssFont(font);
-    double widest = 0;
-    int lines = 1;
-    std::string line;
-    const auto endLine = [&] {
-        widest = std::max(widest, panyon_page_text_width(line.c_str(), css.c_str()));
-        line.clear();
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (text[i] == '\n') {
-            endLine();
-            ++lines;
-        } else {
-            line += text[i];
-        }
-    }
-    endLine();
-    const double lineHeight = panyon_page_line_height(css.c_str());
-    return {static_cast<float>(widest * kTwipsPerPixel), static_cast<float>(lineHeight * lines * kTwipsPerPixel)};
+    const double width = panyon_page_text_width(std::string(line).c_str(), css.c_str());
+    const double height = panyon_page_line_height(css.c_str());
+    return {static_cast<float>(width * kTwipsPerPixel), static_cast<float>(height * kTwipsPerPixel)};
 }
 
 }  // namespace panyon::web

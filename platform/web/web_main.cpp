@@ -76,9 +76,10 @@ EMSCRIPTEN_KEEPALIVE int panyon_web_presses_in_place(int window, double x, doubl
     return page && page->backend.pressesInPlace(window, x, y) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void panyon_web_timer(int timer)
+// The page's one timer came: the toolkit's deadline.
+EMSCRIPTEN_KEEPALIVE void panyon_web_timer(int /*timer*/)
 {
-    if (page) page->backend.timerDue(timer);
+    if (page) page->backend.deadlineDue();
 }
 
 EMSCRIPTEN_KEEPALIVE void panyon_web_rich_text_scrolled(int window, double top, double document, double view)
@@ -90,6 +91,15 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_scroll_repeat(int window)
 {
     if (page) page->backend.scrollRepeat(window);
 }
+
+EMSCRIPTEN_KEEPALIVE void panyon_web_activation(int window, int active)
+{
+    if (page) page->backend.activation(window, active != 0);
+}
+
+// The frame every window of the page is drawn with, as the desktop's (frame_metrics.h).
+EMSCRIPTEN_KEEPALIVE int panyon_web_border_pixels() { return static_cast<int>(panyon::kBorderPixels); }
+EMSCRIPTEN_KEEPALIVE int panyon_web_title_bar_pixels() { return static_cast<int>(panyon::kTitleBarPixels); }
 
 EMSCRIPTEN_KEEPALIVE void panyon_web_paint()
 {

@@ -6,8 +6,10 @@
 #include <string_view>
 
 #include "assets/embedded_assets.h"
+#include "platform/caption_lines.h"
 #include "platform/frame_metrics.h"
 #include "platform/rich_text/rtf_reader.h"
+#include "platform/toolkit.h"
 #include "platform/web/page_imports.h"
 
 namespace panyon::web {
@@ -54,23 +56,6 @@ Rgb scaledValue(Rgb rgb, int factor, bool lighter)
     return {channel(rgb.r), channel(rgb.g), channel(rgb.b)};
 }
 
-std::vector<std::string> captionLines(const std::string& caption)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '\r' && i + 1 < caption.size() && caption[i + 1] == '\n') continue;
-        if (caption[i] == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += caption[i];
-        }
-    }
-    lines.push_back(line);
-    return lines;
-}
-
 int pixelsForPoints(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
 
 // A raised or sunken box edge: lit and shaded sides of one pixel.
@@ -87,11 +72,12 @@ void drawLines(int id, const std::string& caption, const std::string& font, cons
                bool underline, bool centred, bool middle = false)
 {
     const double lineHeight = panyon_page_line_height(font.c_str());
-    const std::vector<std::string> lines = captionLines(caption);
+    const std::vector<std::string_view> lines = captionLines(caption);
     double y = rect.top;
     if (middle) y += std::floor((rect.height - lineHeight * static_cast<double>(lines.size())) / 2);
     panyon_page_paint_begin(id, rect.left, rect.top, rect.width, rect.height);
-    for (const std::string& line : lines) {
+    for (const std::string_view part : lines) {
+        const std::string line(part);
         const double width = panyon_page_text_width(line.c_str(), font.c_str());
         const double left = centred ? rect.left + (rect.width - width) / 2 : rect.left;
         panyon_page_draw_text(id, line.c_str(), font.c_str(), left, y, packed(colour), underline ? 1 : 0);
@@ -168,7 +154,7 @@ WindowPainter::Look WindowPainter::lookOf(const Control& control) const
     case ControlKind::Frame: look.text = static_cast<const Frame&>(control).caption(); break;
     case ControlKind::Button: {
         const auto& button = static_cast<const CommandButton&>(control);
-        look.value = (buttonLooksPressed(button) ? 1 : 0) | (window_.focused() == &control ? 2 : 0);
+        look.value = (looksPressed(button) ? 1 : 0) | (window_.showsFocus(control) ? 2 : 0);
         break;
     }
     case ControlKind::ProgressBar: {
@@ -364,10 +350,9 @@ void WindowPainter::paintFrame(const Frame& frame, const PixelRect& area)
     panyon_page_paint_end(id_);
 }
 
-bool WindowPainter::buttonLooksPressed(const CommandButton& button) const
+bool WindowPainter::looksPressed(const CommandButton& button) const
 {
-    if (&button == mouseButton_ && mouseOverPressed_) return true;
-    return keyDown_ && window_.focused() == &button;
+    return window_.toolkit().pressedButton() == &button;
 }
 
 void WindowPainter::paintButton(const CommandButton& button, int originX, int originY)
@@ -376,8 +361,8 @@ void WindowPainter::paintButton(const CommandButton& button, int originX, int or
     rect.left += originX;
     rect.top += originY;
     if (rect.empty()) return;
-    const bool pressed = buttonLooksPressed(button);
-    const bool focused = window_.focused() == &button;
+    const bool pressed = looksPressed(button);
+    const bool focused = window_.showsFocus(button);
     const int x = rect.left, y = rect.top, w = rect.width, h = rect.height;
     panyon_page_fill_rect(id_, x, y, w, h, kFace);
     if (pressed) {
@@ -582,57 +567,6 @@ void WindowPainter::openRichText(const RichTextBox& box)
         }
     }
     panyon_page_rich_text_end();
-}
-
-CommandButton* WindowPainter::buttonAt(float x, float y) const
-{
-    const auto inside = [](const Control& c, float px, float py) {
-        return px >= c.left() && px < c.left() + c.width() && py >= c.top() && py < c.top() + c.height();
-    };
-    for (Control* child : window_.childWindows()) {
-        if (!child->visible() || !inside(*child, x, y)) continue;
-        if (auto* frame = dynamic_cast<Frame*>(child)) {
-            for (Control* inner : frame->children()) {
-                if (inner->visible() && inner->takesMouse() && inside(*inner, x - frame->left(), y - frame->top())) {
-                    return dynamic_cast<CommandButton*>(inner);
-                }
-            }
-            return nullptr;
-        }
-        return dynamic_cast<CommandButton*>(child);
-    }
-    return nullptr;
-}
-
-bool WindowPainter::pointerPressed(float x, float y)
-{
-    mouseButton_ = buttonAt(x, y);
-    mouseOverPressed_ = mouseButton_ != nullptr;
-    return mouseOverPressed_;
-}
-
-bool WindowPainter::pointerMoved(float x, float y)
-{
-    if (mouseButton_ == nullptr) return false;
-    const bool over = buttonAt(x, y) == mouseButton_;
-    const bool changed = over != mouseOverPressed_;
-    mouseOverPressed_ = over;
-    return changed;
-}
-
-bool WindowPainter::pointerReleased()
-{
-    const bool changed = mouseOverPressed_;
-    mouseButton_ = nullptr;
-    mouseOverPressed_ = false;
-    return changed;
-}
-
-bool WindowPainter::keyPressed(bool down)
-{
-    const bool changed = keyDown_ != down;
-    keyDown_ = down;
-    return changed;
 }
 
 }  // namespace panyon::web

@@ -50,14 +50,6 @@ public:
     // Paints every noted area; true when something was painted.
     bool paint();
     void invalidateAll();
-    bool needsPaint() const { return !dirty_.empty(); }
-
-    // The pressed look of a button: held down by the left button (drawn pressed while the
-    // pointer is over it) or by the keyboard. Each returns whether the look changed.
-    bool pointerPressed(float x, float y);
-    bool pointerMoved(float x, float y);
-    bool pointerReleased();
-    bool keyPressed(bool down);
 
     // The rich-text box's scroll bar, drawn beside the page's text. The page tells where
     // its text stands (CSS pixels of the document, the view, its top); the left button on
@@ -99,17 +91,14 @@ private:
     PixelRect scrollBarOf(const RichTextBox& box) const;
     const RichTextBox* richTextBox() const;
     void scrollTo(double position);
-    bool buttonLooksPressed(const CommandButton& button) const;
-    CommandButton* buttonAt(float x, float y) const;
+    // The button's look as the model has it (Toolkit::pressedButton, Window::showsFocus).
+    bool looksPressed(const CommandButton& button) const;
 
     int id_;
     Window& window_;
     std::vector<Look> drawnLooks_;
     std::vector<std::vector<Look>> childLooks_;
     std::vector<PixelRect> dirty_;
-    CommandButton* mouseButton_ = nullptr;  // the button the left press went down on
-    bool mouseOverPressed_ = false;
-    bool keyDown_ = false;
     bool richTextOpened_ = false;
     ScrollBar scrollBar_;
     int barPointerY_ = 0;  // where the left button holds the bar, on the bar

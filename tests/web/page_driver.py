@@ -32,10 +32,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from game_driver import TWIPS_PER_PIXEL, twips  # noqa: E402
 from game_driver import poll as _poll  # noqa: E402
 
-TITLE_BAR = 21
-BORDER = 3
-
-
 def poll(probe, timeout, interval=0.02, what="the awaited state"):
     return _poll(probe, timeout, interval=interval, what=what)
 
@@ -188,8 +184,19 @@ class Browser:
             const r = w.client.getBoundingClientRect();
             return {id, caption: w.captionText, left: r.left, top: r.top, width: r.width, height: r.height,
                     minimized: w.minimized, active: panyonPage.active === id,
-                    outerLeft: w.left, outerTop: w.top, scale: panyonPage.scale,
+                    outerLeft: w.left, outerTop: w.top, scale: panyonPage.scale, designed: w.designed,
                     boxes: [...w.element.querySelectorAll('.titlebar button')].map(b => b.className)}; })""")
+
+    def frame(self):
+        """The frame of the page's windows as the program gives it: border and title bar, in
+        CSS pixels."""
+        return self.evaluate("panyonPage.frameMetrics")
+
+    def title_bar_point(self, window):
+        """A page place on a window's title bar, clear of its icon and its boxes."""
+        frame = self.frame()
+        scale = window.get("scale") or 1
+        return window["left"] + 60 * scale, window["top"] - frame["titleBar"] * scale / 2
 
     def window(self, caption, timeout=10):
         def find():

@@ -97,7 +97,7 @@ Replay::Replay(std::ostream& out) : out_(out), executor_(kStartClock), program_(
         json.endObject();
         print(json.text());
     };
-    executor_.onGatedStep = [this](const executor::GatedStep& step) { printStep(step); };
+    executor_.onGatedStep = [this](const executor::GatedTimer& step) { printStep(step); };
     // A wait of days would go on stepping with nobody to read the lines.
     executor_.stopAdvance = [this] { return !out_; };
 }
@@ -223,7 +223,7 @@ void Replay::beginLine(JsonWriter& json, const char* event) const
     json.key("clock").integer(executor_.backend.clock());
 }
 
-void Replay::printStep(const executor::GatedStep& step)
+void Replay::printStep(const executor::GatedTimer& step)
 {
     const Module1& m = program_.module1;
     const Form1& b = program_.form1;

@@ -37,7 +37,7 @@ private:
     void execute(const Command& command);
     void checkControls(const std::vector<ScriptLine>& script);
     Window& openForm(int number);
-    void printStep(const executor::GatedStep& step);
+    void printStep(const executor::GatedTimer& step);
     void beginLine(JsonWriter& json, const char* event) const;
     void writeBattle(JsonWriter& json) const;
     void print(const std::string& line);

@@ -8,8 +8,9 @@
 'use strict';
 
 var panyonPage = (function () {
-  const TITLE_BAR = 21;
-  const BORDER = 3;
+  // The frame of every window, in CSS pixels: the program's own metrics, read at start.
+  let TITLE_BAR = 0;
+  let BORDER = 0;
   const PICTURES = ['picHeroineFront', 'picHeroineLeft', 'picHeroineRight', 'picHeroineHit', 'picEnemy0',
     'picEnemy1', 'picEnemy2', 'picEnemy3', 'iconHeroine'];
   const FONTS = [['PanyonPGothic', 'fonts/panyon-pgothic.woff2'], ['PanyonGothic', 'fonts/panyon-gothic.woff2']];
@@ -202,9 +203,20 @@ var panyonPage = (function () {
     page.order.forEach((id, i) => { page.windows.get(id).element.style.zIndex = String(10 + i); });
   }
 
+  // The program is told which window has the keys once the call that changed it has
+  // returned (a window opens while the program runs).
+  let toldActive = 0;
+  function tellActive() {
+    if (toldActive === page.active || page.ended) return;
+    if (page.windows.has(toldActive)) page.module._panyon_web_activation(toldActive, 0);
+    toldActive = page.active;
+    if (page.windows.has(toldActive)) page.module._panyon_web_activation(toldActive, 1);
+  }
+
   function activate(id) {
     page.active = id;
     for (const [wid, w] of page.windows) w.element.classList.toggle('active', wid === id);
+    queueMicrotask(tellActive);
   }
 
   function raise(id) {
@@ -275,7 +287,8 @@ var panyonPage = (function () {
     const element = document.createElement('div');
     element.className = 'window';
     const w = { id, element, clientWidth, clientHeight, flags, minimized: false, closing: false, captionText: caption,
-      left: screenLeft - BORDER, top: screenTop - BORDER - TITLE_BAR, held: 0, touches: new Map(), clip: 0 };
+      left: screenLeft - BORDER, top: screenTop - BORDER - TITLE_BAR, held: 0, touches: new Map(), clip: 0,
+      designed: { left: screenLeft, top: screenTop } };
     const bar = document.createElement('div');
     bar.className = 'titlebar';
     if (icon && page.iconUrl) {
@@ -1127,6 +1140,9 @@ var panyonPage = (function () {
       return;
     }
     page.module = module;
+    BORDER = module._panyon_web_border_pixels();
+    TITLE_BAR = module._panyon_web_title_bar_pixels();
+    page.frameMetrics = { border: BORDER, titleBar: TITLE_BAR };
     document.addEventListener('keydown', (e) => keyEvent(e, true));
     document.addEventListener('keyup', (e) => keyEvent(e, false));
     document.addEventListener('contextmenu', (e) => e.preventDefault());
