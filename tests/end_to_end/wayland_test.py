@@ -35,6 +35,7 @@ class WestonCase(GameTestCase):
 
     xwayland = False
     nested = True
+    protocol = False  # keeps the compositor's protocol dump (weston_session)
 
     def setUp(self):
         script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
@@ -42,7 +43,7 @@ class WestonCase(GameTestCase):
         self.desktop = WestonDesktop(game_case._settings["program"],
                                      os.path.join(game_case._settings["shots"], script, case),
                                      xwayland=self.xwayland, nested=self.nested,
-                                     environment=self.environment)
+                                     environment=self.environment, protocol=self.protocol)
         self.addCleanup(self.desktop.stop)
         self.desktop.start()
         self.addCleanup(self._keep_last_screen)
@@ -150,6 +151,7 @@ class PlayersChoiceUnderXWayland(WestonCase):
 class OnWaylandAlone(WestonCase):
     # Started as from a shell that knows only the compositor's socket, not the session's type.
     environment = {"XDG_SESSION_TYPE": None}
+    protocol = True
 
     def test_the_game_starts_a_battle_runs_and_the_program_ends_cleanly(self):
         title = self.desktop.wayland_window(TITLE, *TITLE_SIZE)
@@ -191,25 +193,31 @@ class OnWaylandAlone(WestonCase):
 
     def minimize_and_see_it_come_back(self, caption):
         """Presses the minimize button of the window's title bar; the window, which the
-        player must not lose, comes back as a new surface on the output. Returns its view."""
+        player must not lose, comes back as a new top-level window on the output, and that
+        one does not ask to be minimized. Returns its view."""
         view = self.desktop.wait_view(caption)
+        made = len(self.desktop.toplevels(caption))
         button = (view.right - MINIMIZE_BUTTON[0], view.top + MINIMIZE_BUTTON[1])
         pressed = [time.monotonic()]
         self.click(button)
 
         def came_back():
+            # Told by the top-level windows the program made, not by the surface's number,
+            # which the program may give again to a new surface once the old one is gone.
+            toplevels = self.desktop.toplevels(caption)
             shown = self.desktop.view(caption)
-            if shown is not None and shown.surface != view.surface:
-                return [shown]
+            if len(toplevels) > made and shown is not None:
+                return shown, toplevels[-1]
             # The same window still shown: on a loaded machine the press can come before
             # its title bar takes input, so it is pressed again. A window that went and did
             # not come back is not pressed again, and the wait fails.
-            if shown is not None and time.monotonic() - pressed[0] > 3:
+            if len(toplevels) == made and shown is not None and time.monotonic() - pressed[0] > 3:
                 self.click(button)
                 pressed[0] = time.monotonic()
             return None
 
-        back = poll(came_back, 30, interval=0.1, what="%r back as a new window" % caption)[0]
+        back, toplevel = poll(came_back, 30, interval=0.1, what="%r back as a new window" % caption)
+        self.assertEqual(toplevel.minimize_requests, 0, "%r back asks to be minimized" % caption)
         self.assertOnOutput(back)
         return back
 
