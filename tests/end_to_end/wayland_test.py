@@ -7,7 +7,6 @@ window lies on the output, and a battle runs until the player quits."""
 import os
 import shutil
 import sys
-import time
 
 from game_driver import twips, poll
 import game_case
@@ -59,6 +58,13 @@ class WestonCase(GameTestCase):
     def click(self, point, button=1):
         self.desktop.move(point)
         self.desktop.click(button)
+
+    def click_in(self, view, point):
+        """Clicks at a point of a window just shown, once the compositor gives that window
+        the pointer (the protocol dump tells): a click before it goes to what lay there."""
+        self.desktop.move(point)
+        self.desktop.wait_pointer_in(view)
+        self.desktop.click(1)
 
     def assertOnOutput(self, view):
         self.assertTrue(view.on_output(), "%r lies on the output" % (view,))
@@ -197,24 +203,14 @@ class OnWaylandAlone(WestonCase):
         one does not ask to be minimized. Returns its view."""
         view = self.desktop.wait_view(caption)
         made = len(self.desktop.toplevels(caption))
-        button = (view.right - MINIMIZE_BUTTON[0], view.top + MINIMIZE_BUTTON[1])
-        pressed = [time.monotonic()]
-        self.click(button)
+        self.click_in(view, (view.right - MINIMIZE_BUTTON[0], view.top + MINIMIZE_BUTTON[1]))
 
         def came_back():
             # Told by the top-level windows the program made, not by the surface's number,
             # which the program may give again to a new surface once the old one is gone.
             toplevels = self.desktop.toplevels(caption)
             shown = self.desktop.view(caption)
-            if len(toplevels) > made and shown is not None:
-                return shown, toplevels[-1]
-            # The same window still shown: on a loaded machine the press can come before
-            # its title bar takes input, so it is pressed again. A window that went and did
-            # not come back is not pressed again, and the wait fails.
-            if len(toplevels) == made and shown is not None and time.monotonic() - pressed[0] > 3:
-                self.click(button)
-                pressed[0] = time.monotonic()
-            return None
+            return len(toplevels) > made and shown is not None and (shown, toplevels[-1])
 
         back, toplevel = poll(came_back, 30, interval=0.1, what="%r back as a new window" % caption)
         self.assertEqual(toplevel.minimize_requests, 0, "%r back asks to be minimized" % caption)
@@ -223,12 +219,12 @@ class OnWaylandAlone(WestonCase):
 
     def test_the_title_window_and_the_quit_box_come_back_when_minimized(self):
         title = wayland_window(self.minimize_and_see_it_come_back(TITLE), *TITLE_SIZE)
-        self.click(title.centre_of(*QUIT_BUTTON))
+        self.click_in(title.view, title.centre_of(*QUIT_BUTTON))
         box = self.minimize_and_see_it_come_back(QUIT_BOX)
         self.assertProgramRuns()  # still waiting for the answer
         self.desktop.keep(self.desktop.screenshot(), "quit-box-back")
         # Its OK button, in the middle of its bottom row.
-        self.click(((box.left + box.right) // 2, box.bottom - 25))
+        self.click_in(box, ((box.left + box.right) // 2, box.bottom - 25))
         self.assertEqual(self.desktop.wait_for_exit(), 0)
         self.assertProgramSaid([WAYLAND_LINE])
 

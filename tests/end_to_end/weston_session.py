@@ -31,6 +31,8 @@ NESTED_SCREEN = "1360x1104x24"
 # The requests of the protocol dump that make, name and minimize top-level windows.
 _TOPLEVEL_REQUEST = re.compile(r"\[proto\] client (\S+) rq (?:xdg_surface@\d+\.get_toplevel\(new id xdg_toplevel@(\d+)\)"
                                r"|xdg_toplevel@(\d+)\.(set_title|set_minimized)\((.*)\)$)", re.M)
+# The events of the protocol dump that give a client's surface the pointer or take it away.
+_POINTER_FOCUS = re.compile(r"\[proto\] client (\S+) ev wl_pointer@\d+\.(enter|leave)\(\d+, (?:wl_surface@(\d+)|nil)")
 _VIEW = re.compile(r"\(role ([^,]*), PID \d+, surface ID (\d+), top-level window '(.*?)'[^\n]*\):\n"
                    r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
 
@@ -62,10 +64,11 @@ class View:
 
 
 class Toplevel:
-    """A top-level window a client made, as the protocol dump tells: the title it was given
-    first and how often it asked the compositor to minimize it."""
+    """A top-level window a client made, as the protocol dump tells: the client, the title it
+    was given first and how often it asked the compositor to minimize it."""
 
-    def __init__(self):
+    def __init__(self, client):
+        self.client = client
         self.title = None
         self.minimize_requests = 0
 
@@ -300,7 +303,7 @@ class WestonDesktop(Desktop):
         for request in _TOPLEVEL_REQUEST.finditer(self._protocol_text()):
             client, made, number, name, arguments = request.groups()
             if made is not None:
-                alive[(client, made)] = Toplevel()
+                alive[(client, made)] = Toplevel(client)
                 continue
             toplevel = alive.get((client, number))
             if toplevel is None:
@@ -312,6 +315,22 @@ class WestonDesktop(Desktop):
                 if toplevel.title == title:
                     found.append(toplevel)
         return found
+
+    def pointer_in(self, view):
+        """Whether the compositor has given the pointer to this view's surface, which it does
+        once the pointer lies on the view and the view takes input: a window is listed in
+        the scene graph as soon as it is shown, but the compositor picks the surface under
+        the pointer from the views of its last repaint."""
+        toplevels = self.toplevels(view.caption)
+        focus = _POINTER_FOCUS.findall(self._protocol_text())
+        if not toplevels or not focus:
+            return False
+        client, event, surface = focus[-1]
+        return event == "enter" and client == toplevels[-1].client and surface == str(view.surface)
+
+    def wait_pointer_in(self, view, timeout=WINDOW_TIMEOUT):
+        poll(lambda: self.pointer_in(view), timeout, interval=0.05,
+             what="the pointer in %r" % (view,))
 
     def views(self):
         """Every top-level window the compositor shows, in its stacking order (top first)."""
