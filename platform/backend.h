@@ -51,6 +51,11 @@ public:
     // A run-time error is being reported: no timer may fire any more.
     virtual void haltTimers() = 0;
 
+    // An input is at the model's door: a backend whose clock follows real time brings it up
+    // to now first, running the timer events due by then, so that the input comes after them
+    // as it does in the time order of a replay.
+    virtual void inputArriving() {}
+
     // Size of a caption in a font, for labels that size themselves to their text.
     virtual TextSize measureText(const Font& font, std::string_view text) = 0;
 

@@ -94,7 +94,12 @@ void Toolkit::flushClosed()
 
 // --- Services -------------------------------------------------------------------------
 
-float Toolkit::rnd() { return random_.next(); }
+float Toolkit::rnd()
+{
+    const float value = random_.next();
+    if (watch_ != nullptr) watch_->randomDrawn(value);
+    return value;
+}
 
 void Toolkit::randomize() { random_.reseed(backend_.clockMs()); }
 
@@ -234,22 +239,42 @@ Toolkit::Hit Toolkit::receiverFor(Window& window, float x, float y)
     return {HitKind::Control, receiver, x - originX, y - originY};
 }
 
+bool Toolkit::takes(const Window& window, const Input& input)
+{
+    if (!window.isOpen()) return false;
+    if (input.kind == InputKind::Click) {
+        auto* button = dynamic_cast<CommandButton*>(input.control);
+        return button != nullptr && !button->detached() && &button->window() == &window;
+    }
+    if (input.kind == InputKind::FocusChange) {
+        const Control* control = input.control;
+        return control == nullptr || (!control->detached() && &control->window() == &window);
+    }
+    return true;
+}
+
 void Toolkit::input(Window& window, const Input& input)
 {
+    // The backend's clock comes up to the input first (it may run timer events due by then).
+    backend_.inputArriving();
     const EventWindow scope(*this, &window);
     Input held = input;
     held.x = holdToPointerReach(input.x);
     held.y = holdToPointerReach(input.y);
+    bool watched = false;
     dispatch([&] {
-        if (!window.isOpen()) return;
+        if (!takes(window, held)) return;
+        if (watch_ != nullptr) {
+            watch_->inputBegins(window, held);
+            watched = true;
+        }
         switch (held.kind) {
         case InputKind::MouseDown: mouseDown(window, held); break;
         case InputKind::MouseMove: mouseMove(window, held); break;
         case InputKind::MouseUp: mouseUp(window, held); break;
         case InputKind::KeyDown: keyDown(window, held); break;
         case InputKind::Click: {
-            auto* button = dynamic_cast<CommandButton*>(held.control);
-            if (button == nullptr || button->detached() || &button->window() != &window) return;
+            auto* button = static_cast<CommandButton*>(held.control);
             if (button->Click) button->Click();
             break;
         }
@@ -265,14 +290,10 @@ void Toolkit::input(Window& window, const Input& input)
                 endProgram(1);
             }
             break;
-        case InputKind::FocusChange: {
-            Control* control = held.control;
-            if (control != nullptr && (control->detached() || &control->window() != &window)) return;
-            window.focused_ = control;
-            break;
-        }
+        case InputKind::FocusChange: window.focused_ = held.control; break;
         }
     });
+    if (watched && watch_ != nullptr) watch_->eventEnds();
 }
 
 void Toolkit::mouseDown(Window& window, const Input& input)
@@ -336,10 +357,16 @@ void Toolkit::keyDown(Window& window, const Input& input)
 void Toolkit::timerFired(Timer& timer)
 {
     const EventWindow scope(*this, &timer.window());
+    bool watched = false;
     dispatch([&] {
         if (!timer.active()) return;
+        if (watch_ != nullptr) {
+            watch_->timerEventBegins(timer);
+            watched = true;
+        }
         if (timer.TimerEvent) timer.TimerEvent();
     });
+    if (watched && watch_ != nullptr) watch_->eventEnds();
 }
 
 }  // namespace panyon

@@ -22,6 +22,7 @@
 #include "platform/picture.h"
 #include "platform/random_generator.h"
 #include "platform/run_time_error.h"
+#include "platform/toolkit_watch.h"
 
 namespace panyon {
 
@@ -68,6 +69,11 @@ public:
         tickGate_ = std::move(millisecondsUntilOpen);
     }
     std::uint32_t millisecondsUntilTickGateOpens(std::uint32_t now) const { return tickGate_ ? tickGate_(now) : 0; }
+
+    // The watch told of every input taken, timer event and random draw (nullptr: none).
+    void setWatch(ToolkitWatch* watch) { watch_ = watch; }
+    // An input or timer event is being handled.
+    bool handlingEvent() const { return depth_ > 0; }
 
     bool ended() const { return ended_; }
     int exitStatus() const { return exitStatus_; }
@@ -172,6 +178,9 @@ private:
     void mouseMove(Window& window, const Input& input);
     void mouseUp(Window& window, const Input& input);
     void keyDown(Window& window, const Input& input);
+    // The window takes the input: it is open, and a click's button or a focus change's
+    // control is its own and still there.
+    static bool takes(const Window& window, const Input& input);
     void fail(const RunTimeError& error);
     void afterEvent();
     void flushClosed();
@@ -190,6 +199,7 @@ private:
     std::map<std::string, Picture, std::less<>> pictures_;
     Capture capture_;
     Window* eventWindow_ = nullptr;
+    ToolkitWatch* watch_ = nullptr;
     int depth_ = 0;
     bool ended_ = false;
     bool halted_ = false;

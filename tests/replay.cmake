@@ -26,3 +26,7 @@ file(GLOB panyon_checked_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/rep
 add_test(NAME replay_scripts_print_floats_that_read_back
          COMMAND panyon-fuzz-script-replay ${panyon_checked_scripts})
 set_tests_properties(replay_scripts_print_floats_that_read_back PROPERTIES TIMEOUT 120)
+
+# The recorder: sessions played on the headless program replay to the same game.
+panyon_test(recording_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/replay/recording_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/scripted_player.cpp LIBS panyon_replay)
