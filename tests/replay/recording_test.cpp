@@ -161,7 +161,7 @@ TEST(Recording, ARecordingCutOffAtAnyWriteReplaysToWhereItStopped)
         RecordedGame recorded({}, [&](std::string_view lines) {
             if (++writes > lastWrite) return false;
             prefix.append(lines);
-            if (writes == lastWrite) {
+            if (writes == lastWrite && played != nullptr) {
                 stateAtTheCut.clear();
                 for (const Member& member : members()) stateAtTheCut += "check " + member.name + " " + member.text(*played) + "\n";
             }
