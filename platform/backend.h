@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/design.h"
@@ -13,6 +14,7 @@ namespace panyon {
 class Toolkit;
 class Window;
 class Timer;
+struct Input;
 
 struct TextSize {
     float width;   // twips
@@ -55,6 +57,9 @@ public:
     // to now first, running the timer events due by then, so that the input comes after them
     // as it does in the time order of a replay.
     virtual void inputArriving() {}
+
+    // While a replay plays, the viewer's own inputs go here instead of to the model.
+    std::function<void(Window& window, const Input& input)> viewerInput;
 
     // Size of a caption in a font, for labels that size themselves to their text.
     virtual TextSize measureText(const Font& font, std::string_view text) = 0;

@@ -30,3 +30,6 @@ set_tests_properties(replay_scripts_print_floats_that_read_back PROPERTIES TIMEO
 # The recorder: sessions played on the headless program replay to the same game.
 panyon_test(recording_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/replay/recording_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/scripted_player.cpp LIBS panyon_replay)
+
+# The game's clock on a backend that runs in real time (the desktop's, the page's).
+panyon_test(paced_clock_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/paced_clock_test.cpp LIBS panyon_replay)

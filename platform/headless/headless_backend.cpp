@@ -24,64 +24,22 @@ void HeadlessBackend::quit(int status)
 {
     quitCalled_ = true;
     quitStatus_ = status;
-    timers_.clear();
+    schedule_.clear();
     if (onQuit) onQuit(status);
 }
 
-void HeadlessBackend::timerChanged(Timer& timer)
-{
-    auto found = std::find_if(timers_.begin(), timers_.end(), [&](const Scheduled& s) { return s.timer == &timer; });
-    if (!timer.active()) {
-        if (found != timers_.end()) timers_.erase(found);
-        return;
-    }
-    // Enabling a timer or giving it a new interval starts its count afresh.
-    const std::uint64_t due = now_ + static_cast<std::uint64_t>(timer.interval());
-    if (found != timers_.end()) {
-        found->due = due;
-    } else {
-        timers_.push_back({&timer, due, nextOrder_++});
-    }
-}
-
-void HeadlessBackend::rearm(Timer& timer)
-{
-    // After its event a timer sleeps through the events that could not do anything.
-    for (Scheduled& s : timers_) {
-        if (s.timer == &timer && timer.active()) {
-            s.due = std::max(s.due, now_ + static_cast<std::uint64_t>(timer.nextDelay(clock())));
-        }
-    }
-}
-
-HeadlessBackend::Scheduled* HeadlessBackend::nextDue()
-{
-    Scheduled* next = nullptr;
-    for (Scheduled& s : timers_) {
-        if (next == nullptr || s.due < next->due || (s.due == next->due && s.order < next->order)) next = &s;
-    }
-    return next;
-}
+void HeadlessBackend::timerChanged(Timer& timer) { schedule_.changed(timer, now_); }
 
 std::optional<std::uint64_t> HeadlessBackend::nextTimerDue()
 {
     if (toolkit() == nullptr || quitCalled_) return std::nullopt;
-    const Scheduled* next = nextDue();
-    if (next == nullptr) return std::nullopt;
-    return next->due;
+    return schedule_.nextDue();
 }
 
 bool HeadlessBackend::fireNextTimer(std::uint64_t limit)
 {
     if (toolkit() == nullptr || quitCalled_) return false;
-    Scheduled* next = nextDue();
-    if (next == nullptr || next->due > limit) return false;
-    now_ = next->due;
-    Timer* timer = next->timer;
-    next->due = now_ + static_cast<std::uint64_t>(timer->interval());
-    toolkit()->timerFired(*timer);
-    rearm(*timer);
-    return true;
+    return schedule_.fireNext(*toolkit(), limit, now_, 0);
 }
 
 void HeadlessBackend::advance(std::uint64_t ms)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/timer_schedule.h"
 
 namespace panyon {
 
@@ -42,7 +43,7 @@ public:
     const std::vector<MessageBox>& messageBoxes() const { return messageBoxes_; }
     bool quitCalled() const { return quitCalled_; }
     int quitStatus() const { return quitStatus_; }
-    int activeTimers() const { return static_cast<int>(timers_.size()); }
+    int activeTimers() const { return static_cast<int>(schedule_.size()); }
     // Called when a message box is shown, before it is dismissed.
     std::function<void(const MessageBox&)> onMessageBox;
     std::function<void()> onBeep;
@@ -59,23 +60,14 @@ public:
     void windowRaised(Window&) override { ++raises_; }
     void windowChanged(Window&) override {}
     void timerChanged(Timer& timer) override;
-    void haltTimers() override { timers_.clear(); }
+    void haltTimers() override { schedule_.clear(); }
     TextSize measureText(const Font& font, std::string_view text) override;
 
     int raises() const { return raises_; }
 
 private:
-    struct Scheduled {
-        Timer* timer;
-        std::uint64_t due;
-        std::uint64_t order;
-    };
-    Scheduled* nextDue();
-    void rearm(Timer& timer);
-
     std::uint64_t now_ = 0;  // the clock as a 64-bit count; clockMs() gives its low 32 bits
-    std::vector<Scheduled> timers_;
-    std::uint64_t nextOrder_ = 0;
+    TimerSchedule schedule_;
     int beeps_ = 0;
     int raises_ = 0;
     std::vector<MessageBox> messageBoxes_;

@@ -43,13 +43,21 @@ void roomForStepsOfPictures()
     if (bytes < kWanted) setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &kWanted, sizeof kWanted);
 }
 
+std::int64_t monotonicNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 QtBackend::QtBackend()
     : destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); })),
       motionWatch_(std::make_unique<MotionReportWatch>([this](unsigned long window, const ReportedPointer& place, bool hint) {
           if (WindowWidget* widget = widgetForNative(window)) widget->motionReported(place, hint);
-      }))
+      })),
+      wake_(*this),
+      // The monotonic clock counts from system start, as the game's millisecond clock does.
+      clock_(wake_, *this, static_cast<std::uint32_t>(monotonicNanoseconds() / 1000000))
 {
     QApplication::setFont(paintCache_.fonts.defaultUiFont());
     roomForStepsOfPictures();
@@ -70,6 +78,10 @@ QtBackend::~QtBackend()
 
 void QtBackend::deliver(Window& window, const Input& input)
 {
+    if (viewerInput) {
+        viewerInput(window, input);
+        return;
+    }
     if (Toolkit* model = toolkit()) model->input(window, input);
 }
 
@@ -79,31 +91,15 @@ WindowWidget* QtBackend::widgetFor(const Window& window) const
     return found == widgets_.end() ? nullptr : found->second;
 }
 
-namespace {
+std::uint32_t QtBackend::clockMs() { return clock_.reading(); }
 
-std::int64_t monotonicNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+QtBackend::ClockWake::ClockWake(QtBackend& backend) : timer_([&backend] { backend.clock_.woke(); }, nullptr) {}
 
-// How far into its millisecond a timer's event is due: past the millisecond's start
-// whatever the rounding between the clock reads, well before its end.
-constexpr std::int64_t kIntoTheMillisecondNs = 20000;
+std::int64_t QtBackend::ClockWake::monotonicNanoseconds() { return qt::monotonicNanoseconds(); }
 
-}  // namespace
+void QtBackend::ClockWake::wakeAt(std::int64_t monotonicNanoseconds) { timer_.startAt(monotonicNanoseconds); }
 
-std::uint32_t QtBackend::clockMs()
-{
-    // The monotonic clock counts from system start, as the game's millisecond clock does.
-    return static_cast<std::uint32_t>(monotonicNanoseconds() / 1000000);
-}
-
-std::int64_t QtBackend::nextEventDeadline(const Timer& timer) const
-{
-    const std::int64_t nowMs = monotonicNanoseconds() / 1000000;
-    const std::int64_t dueMs = nowMs + timer.nextDelay(static_cast<std::uint32_t>(nowMs));
-    return dueMs * 1000000 + kIntoTheMillisecondNs;
-}
+void QtBackend::ClockWake::cancelWake() { timer_.stop(); }
 
 void QtBackend::beep() { bell_.ring(); }
 
@@ -209,45 +205,9 @@ void QtBackend::windowChanged(Window& window)
     if (WindowWidget* widget = widgetFor(window)) widget->syncFromModel();
 }
 
-void QtBackend::timerChanged(Timer& timer)
-{
-    auto found = timers_.find(&timer);
-    if (!timer.active() || halted_) {
-        if (found == timers_.end()) return;
-        DeadlineTimer* deadline = found->second;
-        deadline->stop();
-        if (timer.detached()) {
-            // Gone with its window; its event may be running right now, so it goes later.
-            deadline->deleteLater();
-            timers_.erase(found);
-        }
-        return;
-    }
-    DeadlineTimer* deadline = nullptr;
-    if (found == timers_.end()) {
-        Timer* model = &timer;
-        deadline = new DeadlineTimer(
-            [this, model] {
-                if (toolkit() == nullptr) return;
-                toolkit()->timerFired(*model);
-                // Armed again for the next event that can do anything, unless the event
-                // closed the timer's window (then the timer is no longer in the map).
-                auto again = timers_.find(model);
-                if (again != timers_.end() && model->active() && !halted_) again->second->startAt(nextEventDeadline(*model));
-            },
-            this);
-        timers_.emplace(&timer, deadline);
-    } else {
-        deadline = found->second;
-    }
-    deadline->startAt(nextEventDeadline(timer));
-}
+void QtBackend::timerChanged(Timer& timer) { clock_.timerChanged(timer); }
 
-void QtBackend::haltTimers()
-{
-    halted_ = true;
-    for (auto& [timer, deadline] : timers_) deadline->stop();
-}
+void QtBackend::haltTimers() { clock_.halt(); }
 
 TextSize QtBackend::measureText(const Font& font, std::string_view text)
 {

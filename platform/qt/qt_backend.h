@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/paced_clock.h"
 #include "platform/qt/deadline_timer.h"
 #include "platform/qt/paint_cache.h"
 #include "platform/qt/pointer_motion.h"
@@ -30,6 +31,8 @@ public:
 
     // Hands a translated input to the model.
     void deliver(Window& window, const Input& input);
+    // The game's clock and timers.
+    PacedClock& clock() { return clock_; }
     PaintCache& paintCache() { return paintCache_; }
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
@@ -45,6 +48,7 @@ public:
     void windowChanged(Window& window) override;
     void timerChanged(Timer& timer) override;
     void haltTimers() override;
+    void inputArriving() override { clock_.inputArriving(); }
     TextSize measureText(const Font& font, std::string_view text) override;
 
 protected:
@@ -54,17 +58,26 @@ protected:
 private:
     void windowDestroyed(unsigned long nativeWindow);
     WindowWidget* widgetForNative(unsigned long nativeWindow) const;
-    // When a timer's next event is due: at the start of the millisecond of the clock in
-    // which it can first do something (for a gated timer, the one in which the gate opens).
-    std::int64_t nextEventDeadline(const Timer& timer) const;
+
+    // The clock's wake-ups: one timer armed for a moment of the monotonic clock.
+    class ClockWake : public PacedClock::Host {
+    public:
+        explicit ClockWake(QtBackend& backend);
+        std::int64_t monotonicNanoseconds() override;
+        void wakeAt(std::int64_t monotonicNanoseconds) override;
+        void cancelWake() override;
+
+    private:
+        DeadlineTimer timer_;
+    };
 
     PaintCache paintCache_;
     std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
     std::unique_ptr<MotionReportWatch> motionWatch_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
-    std::map<Timer*, DeadlineTimer*> timers_;
-    bool halted_ = false;
+    ClockWake wake_;
+    PacedClock clock_;
 };
 
 }  // namespace panyon::qt
