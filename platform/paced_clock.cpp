@@ -1,9 +1,6 @@
 #include "platform/paced_clock.h"
 
-#include <limits>
-
 #include "platform/random_generator.h"
-#include "platform/toolkit.h"
 
 namespace panyon {
 
@@ -16,8 +13,8 @@ constexpr std::int64_t kIntoTheMillisecondNs = 20000;
 
 }  // namespace
 
-PacedClock::PacedClock(Host& host, Backend& backend, std::uint32_t startReading)
-    : host_(host), backend_(backend), startReading_(startReading), originNs_(host.monotonicNanoseconds())
+PacedClock::PacedClock(Host& host, std::uint64_t startMilliseconds)
+    : host_(host), start_(startMilliseconds), originNs_(host.monotonicNanoseconds())
 {
 }
 
@@ -34,17 +31,27 @@ std::int64_t PacedClock::momentOf(std::uint64_t count) const
     return originNs_ + (ns + speed_ - 1) / speed_;
 }
 
-void PacedClock::timerChanged(Timer& timer)
+void PacedClock::holdBack(std::int64_t now)
 {
-    if (halted_) return;
-    schedule_.changed(timer, count_);
+    if (countAt(now) > count_) originNs_ = now - (momentOf(count_) - originNs_);
+}
+
+void PacedClock::armDeadline(std::uint64_t atMilliseconds)
+{
+    deadline_ = atMilliseconds < start_ ? 0 : atMilliseconds - start_;
+    arm();
+}
+
+void PacedClock::cancelDeadline()
+{
+    deadline_.reset();
     arm();
 }
 
 void PacedClock::halt()
 {
     halted_ = true;
-    schedule_.clear();
+    deadline_.reset();
     reached_ = nullptr;
     armedFor_ = -1;
     host_.cancelWake();
@@ -53,39 +60,34 @@ void PacedClock::halt()
 void PacedClock::catchUp()
 {
     const std::int64_t now = host_.monotonicNanoseconds();
-    const std::uint64_t real = countAt(now);
-    std::uint64_t target = real;
+    std::uint64_t target = countAt(now);
     if (scripted_ && target > limit_) target = limit_;
     if (target < count_) target = count_;
-    while (toolkit() != nullptr && !halted_) {
-        const std::optional<std::uint64_t> due = schedule_.nextDue();
-        if (!due || *due > target) break;
-        // An event found late holds the clock at its moment: the events after it come after
+    if (deadline_ && *deadline_ <= target) {
+        // A deadline met late holds the clock at its moment: the events after it come after
         // it as they would have, not all at once.
-        if (*due < target) {
-            target = *due;
-            ++lateEvents_;
-        }
-        Timer* fired = nullptr;
+        if (*deadline_ < target) ++lateDeadlines_;
+        count_ = std::max(count_, *deadline_);
+        deadline_.reset();
         try {
-            schedule_.fireNext(*toolkit(), target, count_, startReading_, &fired);
+            if (deadlineReached) deadlineReached();
         } catch (const RandomQueueEmpty&) {
             halt();
-            if (outOfRandom && fired != nullptr) outOfRandom(*fired);
+            if (outOfRandom) outOfRandom();
             return;
         }
+    } else {
+        count_ = target;
     }
-    if (halted_) return;
-    count_ = target;
-    // Real time that has run past what the clock has done is not made up for later.
-    if (real > count_) originNs_ = now - (momentOf(count_) - originNs_);
+    holdBack(now);
 }
 
 void PacedClock::arm()
 {
     if (halted_) return;
-    std::optional<std::uint64_t> next = schedule_.nextDue();
-    if (scripted_ && (!next || *next > limit_)) next = reached_ ? std::optional<std::uint64_t>(limit_) : std::nullopt;
+    std::optional<std::uint64_t> next = deadline_;
+    if (scripted_ && reached_ && (!next || *next > limit_)) next = limit_;
+    if (scripted_ && next && *next > limit_) next.reset();
     if (!next) {
         if (armedFor_ >= 0) host_.cancelWake();
         armedFor_ = -1;
@@ -100,36 +102,35 @@ void PacedClock::arm()
 void PacedClock::woke()
 {
     armedFor_ = -1;
-    if (halted_ || toolkit() == nullptr) return;
-    // A wake-up while a handler waits (a message box runs its own event loop) is taken up
-    // once the handler has returned: events do not run inside one another.
-    if (toolkit()->handlingEvent()) {
+    if (halted_) return;
+    if (handlingEvent && handlingEvent()) {
         armedFor_ = host_.monotonicNanoseconds() + kNsPerMs;
         host_.wakeAt(armedFor_);
         return;
     }
     catchUp();
     if (halted_) return;
-    if (scripted_ && count_ == limit_ && reached_ && !(schedule_.nextDue() && *schedule_.nextDue() <= limit_)) {
+    if (scripted_ && reached_ && count_ == limit_ && !(deadline_ && *deadline_ <= limit_)) {
         std::function<void()> reached = std::move(reached_);
         reached_ = nullptr;
         reached();
+        if (halted_) return;
     }
     arm();
 }
 
 void PacedClock::inputArriving()
 {
-    if (scripted_ || halted_ || toolkit() == nullptr || toolkit()->handlingEvent()) return;
+    if (scripted_ || halted_ || (handlingEvent && handlingEvent())) return;
     catchUp();
     arm();
 }
 
-void PacedClock::followScript(std::uint32_t startReading, int speed)
+void PacedClock::followScript(std::uint64_t startMilliseconds, int speed)
 {
     scripted_ = true;
     speed_ = speed < 1 ? 1 : speed;
-    startReading_ = startReading;
+    start_ = startMilliseconds;
     count_ = 0;
     limit_ = 0;
     originNs_ = host_.monotonicNanoseconds();
@@ -140,8 +141,7 @@ void PacedClock::runFor(std::uint64_t ms, std::function<void()> reached)
     limit_ = count_ + ms;
     reached_ = std::move(reached);
     // The script's pace counts from where the clock is, not from when it got there.
-    const std::int64_t now = host_.monotonicNanoseconds();
-    if (countAt(now) > count_) originNs_ = now - (momentOf(count_) - originNs_);
+    holdBack(host_.monotonicNanoseconds());
     armedFor_ = -1;
     arm();
 }

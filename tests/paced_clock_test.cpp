@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/paced_clock.h"
+#include "platform/real_time_timers.h"
 #include "screens/program.h"
 #include "tools/replay/recorder.h"
 #include "tools/replay/replay.h"
@@ -25,13 +25,14 @@ public:
     void cancelWake() override { wake = -1; }
 
     std::uint32_t clockMs() override { return clock.reading(); }
-    void timerChanged(Timer& timer) override { clock.timerChanged(timer); }
-    void haltTimers() override { clock.halt(); }
+    void timerChanged(Timer& timer) override { timers.timerChanged(timer); }
+    void haltTimers() override { timers.halt(); }
     void inputArriving() override { clock.inputArriving(); }
 
     std::int64_t now = 7'000'000'123;  // the monotonic clock, ns
     std::int64_t wake = -1;
-    PacedClock clock{*this, *this, 4294960000u};  // the reading wraps during the play
+    RealTimeTimers timers{*this, *this, 4294960000u};  // the reading wraps during the play
+    PacedClock& clock = timers.clock;
 };
 
 struct Played {
@@ -103,7 +104,7 @@ Played playLate(std::uint32_t seed, std::int64_t ms)
             }
         }
     }
-    played.lateEvents = backend.clock.lateEvents();
+    played.lateEvents = backend.clock.lateDeadlines();
     recorder.reset();
     return played;
 }

@@ -57,7 +57,7 @@ QtBackend::QtBackend()
       })),
       wake_(*this),
       // The monotonic clock counts from system start, as the game's millisecond clock does.
-      clock_(wake_, *this, static_cast<std::uint32_t>(monotonicNanoseconds() / 1000000))
+      timers_(wake_, *this, static_cast<std::uint64_t>(monotonicNanoseconds() / 1000000))
 {
     QApplication::setFont(paintCache_.fonts.defaultUiFont());
     roomForStepsOfPictures();
@@ -91,9 +91,9 @@ WindowWidget* QtBackend::widgetFor(const Window& window) const
     return found == widgets_.end() ? nullptr : found->second;
 }
 
-std::uint32_t QtBackend::clockMs() { return clock_.reading(); }
+std::uint32_t QtBackend::clockMs() { return timers_.clock.reading(); }
 
-QtBackend::ClockWake::ClockWake(QtBackend& backend) : timer_([&backend] { backend.clock_.woke(); }, nullptr) {}
+QtBackend::ClockWake::ClockWake(QtBackend& backend) : timer_([&backend] { backend.timers_.clock.woke(); }, nullptr) {}
 
 std::int64_t QtBackend::ClockWake::monotonicNanoseconds() { return qt::monotonicNanoseconds(); }
 
@@ -205,9 +205,9 @@ void QtBackend::windowChanged(Window& window)
     if (WindowWidget* widget = widgetFor(window)) widget->syncFromModel();
 }
 
-void QtBackend::timerChanged(Timer& timer) { clock_.timerChanged(timer); }
+void QtBackend::timerChanged(Timer& timer) { timers_.timerChanged(timer); }
 
-void QtBackend::haltTimers() { clock_.halt(); }
+void QtBackend::haltTimers() { timers_.halt(); }
 
 TextSize QtBackend::measureText(const Font& font, std::string_view text)
 {

@@ -9,7 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/input.h"
-#include "platform/paced_clock.h"
+#include "platform/real_time_timers.h"
 #include "platform/qt/deadline_timer.h"
 #include "platform/qt/paint_cache.h"
 #include "platform/qt/pointer_motion.h"
@@ -31,8 +31,8 @@ public:
 
     // Hands a translated input to the model.
     void deliver(Window& window, const Input& input);
-    // The game's clock and timers.
-    PacedClock& clock() { return clock_; }
+    // The game's clock.
+    PacedClock& clock() { return timers_.clock; }
     PaintCache& paintCache() { return paintCache_; }
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
@@ -48,7 +48,7 @@ public:
     void windowChanged(Window& window) override;
     void timerChanged(Timer& timer) override;
     void haltTimers() override;
-    void inputArriving() override { clock_.inputArriving(); }
+    void inputArriving() override { timers_.clock.inputArriving(); }
     TextSize measureText(const Font& font, std::string_view text) override;
 
 protected:
@@ -77,7 +77,7 @@ private:
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
     ClockWake wake_;
-    PacedClock clock_;
+    RealTimeTimers timers_;
 };
 
 }  // namespace panyon::qt
