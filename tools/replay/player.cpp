@@ -1,0 +1,92 @@
+#include "tools/replay/player.h"
+
+#include "platform/paced_clock.h"
+#include "screens/program.h"
+
+namespace panyon::replay {
+
+ReplayPlayer::ReplayPlayer(Program& program, Backend& backend, PacedClock& clock, std::vector<ScriptLine> script,
+                           int speed, Stopped stopped)
+    : program_(program), backend_(backend), clock_(clock), script_(std::move(script)), stopped_(std::move(stopped)),
+      runner_(program)
+{
+    clock_.followScript(kStartClock, speed);
+    clock_.outOfRandom = [this] {
+        stop("line " + std::to_string(line_) + ": " +
+                 outOfRandomMessage(runningTimer_, program_.toolkit.timeGetTime(), program_.toolkit.random().draws()),
+             kExitOutOfRandom);
+    };
+    program_.toolkit.random().setStrict(true);
+    program_.toolkit.setWatch(this);
+    backend_.viewerInput = [this](Window&, const Input& input) {
+        // Closing any window ends the play; nothing else the viewer does reaches the game.
+        if (input.kind == InputKind::CloseRequest || input.kind == InputKind::WindowLost) endProgram();
+    };
+}
+
+ReplayPlayer::~ReplayPlayer()
+{
+    program_.toolkit.setWatch(nullptr);
+    backend_.viewerInput = nullptr;
+    clock_.outOfRandom = nullptr;
+}
+
+void ReplayPlayer::start()
+{
+    program_.start();
+    playOn();
+}
+
+void ReplayPlayer::playOn()
+{
+    while (next_ < script_.size() && !finished_) {
+        const ScriptLine& line = script_[next_++];
+        line_ = line.number;
+        try {
+            if (const std::optional<std::uint64_t> wait = runner_.run(line.command)) {
+                clock_.runFor(*wait, [this] { playOn(); });
+                return;
+            }
+        } catch (const CheckMismatch& mismatch) {
+            stop("line " + std::to_string(line.number) + ": " + mismatch.message, kExitCheckFailed);
+            return;
+        } catch (const ScriptError& error) {
+            stop("line " + std::to_string(line.number) + ": " + error.what(), kExitBadScript);
+            return;
+        } catch (const RandomQueueEmpty&) {
+            clock_.outOfRandom();
+            return;
+        }
+        if (program_.toolkit.ended()) runner_.programEnded(line.number);
+    }
+    // Every line is played: the game ends where the recording does.
+    endProgram();
+}
+
+void ReplayPlayer::stop(const std::string& message, int status)
+{
+    if (finished_) return;
+    status_ = status;
+    clock_.halt();
+    if (stopped_) stopped_(message, status);
+    endProgram();
+}
+
+void ReplayPlayer::endProgram()
+{
+    finished_ = true;
+    clock_.halt();
+    if (!program_.toolkit.ended()) program_.toolkit.dispatch([this] { program_.toolkit.end(); });
+}
+
+void ReplayPlayer::inputBegins(Window&, const Input&) { runningTimer_.clear(); }
+
+void ReplayPlayer::timerEventBegins(Timer& timer)
+{
+    runningTimer_ = std::string(program_.nameOf(timer.window())) + " " +
+                    (timer.index() < 0 ? timer.name() : timer.name() + "(" + std::to_string(timer.index()) + ")");
+}
+
+void ReplayPlayer::eventEnds() { runningTimer_.clear(); }
+
+}  // namespace panyon::replay
