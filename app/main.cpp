@@ -57,8 +57,10 @@ int main(int argc, char** argv)
         }
         panyon::replay::ReplayPlayer player(program, backend, backend.clock(), std::move(script), replays.speed,
                                             [&](const std::string& message, int status) { refuse(message, status); });
+        player.finishedPlaying = [&backend] { backend.releaseQuit(); };
+        backend.holdQuit();
         player.start();
-        const int ended = program.toolkit.ended() ? program.toolkit.exitStatus() : QApplication::exec();
+        const int ended = player.finished() ? program.toolkit.exitStatus() : QApplication::exec();
         return player.status() != panyon::replay::kExitDone ? player.status() : ended;
     }
 

@@ -148,7 +148,21 @@ void QtBackend::messageBox(std::string_view text, std::string_view title, const 
     box.exec();
 }
 
-void QtBackend::quit(int status) { QCoreApplication::exit(status); }
+void QtBackend::quit(int status)
+{
+    if (quitHeld_) {
+        heldQuit_ = status;
+        return;
+    }
+    QCoreApplication::exit(status);
+}
+
+void QtBackend::releaseQuit()
+{
+    quitHeld_ = false;
+    if (heldQuit_) QCoreApplication::exit(*heldQuit_);
+    heldQuit_.reset();
+}
 
 void QtBackend::windowOpened(Window& window)
 {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 
 #include "platform/backend.h"
@@ -33,6 +34,10 @@ public:
     void deliver(Window& window, const Input& input);
     // The game's clock.
     PacedClock& clock() { return timers_.clock; }
+    // While held, the program's end waits: a played replay still reads the lines after the
+    // end and may say why it stopped before the program goes.
+    void holdQuit() { quitHeld_ = true; }
+    void releaseQuit();
     PaintCache& paintCache() { return paintCache_; }
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
@@ -78,6 +83,8 @@ private:
     std::map<const Window*, WindowWidget*> widgets_;
     ClockWake wake_;
     RealTimeTimers timers_;
+    bool quitHeld_ = false;
+    std::optional<int> heldQuit_;
 };
 
 }  // namespace panyon::qt

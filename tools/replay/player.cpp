@@ -43,7 +43,10 @@ void ReplayPlayer::playOn()
         const ScriptLine& line = script_[next_++];
         line_ = line.number;
         try {
-            if (const std::optional<std::uint64_t> wait = runner_.run(line.command)) {
+            const std::optional<std::uint64_t> wait = runner_.run(line.command);
+            // Once the program has ended no timer runs: the lines after the end are read
+            // at once, as the replay tool reads them.
+            if (wait && !program_.toolkit.ended()) {
                 clock_.runFor(*wait, [this] { playOn(); });
                 return;
             }
@@ -57,7 +60,10 @@ void ReplayPlayer::playOn()
             clock_.outOfRandom();
             return;
         }
-        if (program_.toolkit.ended()) runner_.programEnded(line.number);
+        if (program_.toolkit.ended() && !endNoted_) {
+            runner_.programEnded(line.number);
+            endNoted_ = true;
+        }
     }
     // Every line is played: the game ends where the recording does.
     endProgram();
@@ -74,9 +80,11 @@ void ReplayPlayer::stop(const std::string& message, int status)
 
 void ReplayPlayer::endProgram()
 {
+    if (finished_) return;
     finished_ = true;
     clock_.halt();
     if (!program_.toolkit.ended()) program_.toolkit.dispatch([this] { program_.toolkit.end(); });
+    if (finishedPlaying) finishedPlaying();
 }
 
 void ReplayPlayer::inputBegins(Window&, const Input&) { runningTimer_.clear(); }

@@ -42,6 +42,8 @@ public:
 
     // Starts the program and plays the script's lines up to its first wait.
     void start();
+    // Called once the play is over and the program has ended.
+    std::function<void()> finishedPlaying;
     // The replay tool's exit status for the play so far: 0 unless it stopped short.
     int status() const { return status_; }
     // The script line being played; 0 while the program starts.
@@ -71,6 +73,7 @@ private:
     std::string runningTimer_;  // "Form1 Timer1" while its event runs
     int status_ = kExitDone;
     bool finished_ = false;
+    bool endNoted_ = false;     // the line at which the program ended is known
 };
 
 }  // namespace panyon::replay
