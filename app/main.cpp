@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     std::unique_ptr<panyon::replay::Recorder> recorder;
     if (file) {
         recorder = std::make_unique<panyon::replay::Recorder>(
-            program, [&file](std::string_view lines) { return file->write(lines); }, panyon::recordingHeader(now));
+            program, [&file](std::string_view lines) { return file->write(lines); }, panyon::replay::recordingHeader("on the desktop", now));
     }
     program.start();
     if (program.toolkit.ended()) return program.toolkit.exitStatus();

@@ -152,16 +152,6 @@ bool ReplayFile::write(std::string_view lines)
     return true;
 }
 
-std::string recordingHeader(std::time_t now)
-{
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char when[64];
-    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &local);
-    return std::string("ぱにょんげえむ replay, recorded on the desktop on ") + when +
-           "\nwatch it with: panyongame --play FILE [--speed N]; check it with: panyon-replay < FILE";
-}
-
 std::vector<replay::ScriptLine> readReplayFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -45,10 +45,6 @@ private:
     std::string path_;
 };
 
-// The first lines of a recording (each becomes a comment): what it is, when it was made and
-// how to watch it.
-std::string recordingHeader(std::time_t now);
-
 // Reads a replay to watch. Throws ReplayFileError when the file cannot be read, and
 // replay::ScriptError (its message starting with the line) when a line is bad.
 struct ReplayFileError : std::runtime_error {

@@ -33,3 +33,9 @@ panyon_test(recording_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/replay/recording_te
 
 # The game's clock on a backend that runs in real time (the desktop's, the page's).
 panyon_test(paced_clock_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/paced_clock_test.cpp LIBS panyon_replay)
+
+# Long and whole-rank recordings of headless sessions, for the page's tests and the
+# benchmarks.
+add_executable(panyon-record-session ${CMAKE_CURRENT_LIST_DIR}/replay/record_session.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/scripted_player.cpp)
+target_link_libraries(panyon-record-session PRIVATE panyon_replay)

@@ -18,7 +18,10 @@ constexpr std::int16_t kSpaceKey = 32;
 
 }  // namespace
 
-WebBackend::WebBackend() = default;
+WebBackend::WebBackend()
+    : timers_(wake_, *this, static_cast<std::uint64_t>(std::max(0.0, std::floor(panyon_page_clock()))))
+{
+}
 WebBackend::~WebBackend() = default;
 
 WebBackend::OpenWindow* WebBackend::find(int id)
@@ -31,6 +34,10 @@ void WebBackend::deliver(int id, const Input& input)
 {
     OpenWindow* open = find(id);
     if (open == nullptr || toolkit() == nullptr) return;
+    if (viewerInput) {
+        viewerInput(*open->window, input);
+        return;
+    }
     toolkit()->input(*open->window, input);
 }
 
@@ -71,16 +78,7 @@ void WebBackend::closeRequest(int window) { deliver(window, Input::closeRequest(
 
 void WebBackend::timerDue(int id)
 {
-    auto found = timerIds_.find(id);
-    if (found == timerIds_.end() || toolkit() == nullptr) return;
-    Timer* timer = found->second;
-    toolkit()->timerFired(*timer);
-    // Armed again for the next event that can do anything, unless the event closed the
-    // timer's window (then the timer is no longer known).
-    auto again = timers_.find(timer);
-    if (again != timers_.end() && again->second == id && timer->active() && !halted_) {
-        panyon_page_set_timer(id, timer->nextDelay(clockMs()));
-    }
+    if (id == kClockWake) timers_.clock.woke();
 }
 
 void WebBackend::paint()
@@ -99,12 +97,23 @@ void WebBackend::invalidate(int window)
 
 // --- Backend --------------------------------------------------------------------------------
 
-std::uint32_t WebBackend::clockMs()
+std::uint32_t WebBackend::clockMs() { return timers_.clock.reading(); }
+
+std::int64_t WebBackend::ClockWake::monotonicNanoseconds()
 {
-    // Milliseconds since the page began, as the 32-bit counter the rules read: it wraps.
-    const double now = std::floor(panyon_page_clock());
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::max(0.0, now)));
+    // Milliseconds since the page began, with a fraction.
+    return static_cast<std::int64_t>(std::max(0.0, panyon_page_clock()) * 1e6);
 }
+
+void WebBackend::ClockWake::wakeAt(std::int64_t monotonicNanoseconds)
+{
+    // setTimeout counts whole milliseconds and never comes early by its own clock; a wake-up
+    // that still comes a little early is asked for again.
+    const std::int64_t wait = monotonicNanoseconds - this->monotonicNanoseconds();
+    panyon_page_set_timer(kClockWake, static_cast<int>(wait <= 0 ? 0 : (wait + 999999) / 1000000));
+}
+
+void WebBackend::ClockWake::cancelWake() { panyon_page_clear_timer(kClockWake); }
 
 void WebBackend::beep() { panyon_page_beep(); }
 
@@ -164,34 +173,9 @@ void WebBackend::windowChanged(Window& window)
     requestPaint();
 }
 
-void WebBackend::timerChanged(Timer& timer)
-{
-    auto found = timers_.find(&timer);
-    if (!timer.active() || halted_) {
-        if (found == timers_.end()) return;
-        panyon_page_clear_timer(found->second);
-        if (timer.detached()) {
-            timerIds_.erase(found->second);
-            timers_.erase(found);
-        }
-        return;
-    }
-    int id = 0;
-    if (found == timers_.end()) {
-        id = nextTimerId_++;
-        timers_.emplace(&timer, id);
-        timerIds_.emplace(id, &timer);
-    } else {
-        id = found->second;
-    }
-    panyon_page_set_timer(id, timer.nextDelay(clockMs()));
-}
+void WebBackend::timerChanged(Timer& timer) { timers_.timerChanged(timer); }
 
-void WebBackend::haltTimers()
-{
-    halted_ = true;
-    for (const auto& [timer, id] : timers_) panyon_page_clear_timer(id);
-}
+void WebBackend::haltTimers() { timers_.halt(); }
 
 TextSize WebBackend::measureText(const Font& font, std::string_view text)
 {

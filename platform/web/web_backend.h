@@ -1,8 +1,8 @@
 // The browser backend: each open window is a window of the page (site/page.js keeps its
 // title bar, place, stacking and focus); its client area is one canvas on which the
 // backend paints the controls, and its rich-text box is a scrolling part of the page.
-// Pointer, key and close events come back from the page as Input values; timers are the
-// page's setTimeout, armed for when the tick gate can open; the clock is performance.now().
+// Pointer, key and close events come back from the page as Input values; the clock is
+// performance.now(), paced (platform/paced_clock.h), and wakes through one setTimeout.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/real_time_timers.h"
 #include "platform/web/window_painter.h"
 
 namespace panyon::web {
@@ -30,6 +31,8 @@ public:
     void key(int window, const char* keyName, int shift, bool down);
     void closeRequest(int window);
     void timerDue(int timer);
+    // The game's clock.
+    PacedClock& clock() { return timers_.clock; }
     // Draws what changed since the last paint.
     void paint();
     // Everything of the window is painted again (a new devicePixelRatio).
@@ -46,6 +49,7 @@ public:
     void windowChanged(Window& window) override;
     void timerChanged(Timer& timer) override;
     void haltTimers() override;
+    void inputArriving() override { timers_.clock.inputArriving(); }
     TextSize measureText(const Font& font, std::string_view text) override;
 
 private:
@@ -60,10 +64,17 @@ private:
 
     std::map<int, OpenWindow> windows_;
     int nextWindowId_ = 1;
-    std::map<Timer*, int> timers_;
-    std::map<int, Timer*> timerIds_;
-    int nextTimerId_ = 1;
-    bool halted_ = false;
+    // The clock's wake-ups: one timer of the page.
+    class ClockWake : public PacedClock::Host {
+    public:
+        std::int64_t monotonicNanoseconds() override;
+        void wakeAt(std::int64_t monotonicNanoseconds) override;
+        void cancelWake() override;
+    };
+    static constexpr int kClockWake = 1;
+
+    ClockWake wake_;
+    RealTimeTimers timers_;
     bool paintRequested_ = false;
 };
 

@@ -180,4 +180,15 @@ std::string Recorder::inputLine(Window& window, const Input& input) const
            std::to_string(input.shift);
 }
 
+std::string recordingHeader(std::string_view where, std::time_t now)
+{
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char when[64];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &local);
+    return "ぱにょんげえむ replay, recorded " + std::string(where) + " on " + when +
+           "\nwatch it with: panyongame --play FILE [--speed N], or drop it on the page; check it with: "
+           "panyon-replay < FILE";
+}
+
 }  // namespace panyon::replay

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -81,5 +82,9 @@ private:
     bool finished_ = false;           // the program has ended and the end is written
     bool stopped_ = false;
 };
+
+// The first lines of a recording (each becomes a comment): what it is, where (the desktop,
+// the page) and when it was made, and how to watch it.
+std::string recordingHeader(std::string_view where, std::time_t now);
 
 }  // namespace panyon::replay

@@ -762,7 +762,8 @@ var panyonPage = (function () {
     document.addEventListener('contextmenu', (e) => e.preventDefault());
     window.addEventListener('resize', () => { for (const w of page.windows.values()) keepInside(w); });
     watchPixelRatio();
-    module._panyon_web_start();
+    // A session, recorded, or a replay the page was given (replays.js).
+    panyonReplays.start(module);
   };
 
   return page;
