@@ -77,7 +77,7 @@ def measure_page(build, web, script):
                          1200, interval=0.5, what="the replay to be over")
         took = time.monotonic() - began
         played = browser.evaluate("panyonReplays.played")
-        page_steps = browser.evaluate("panyonPage.stepTicks.length")
+        page_steps = played["steps"]
     finally:
         browser.close()
         site.close()

@@ -10,6 +10,10 @@ constexpr std::int64_t kNsPerMs = 1000000;
 // How far into its millisecond a wake-up is asked for: past the millisecond's start whatever
 // the rounding between the clock's reads, well before its end.
 constexpr std::int64_t kIntoTheMillisecondNs = 20000;
+// A played replay runs what is due for at most this long in one wake-up, and makes up for no
+// more than this much of real time it fell behind.
+constexpr std::int64_t kLongestWakeNs = 8 * kNsPerMs;
+constexpr std::int64_t kMostBehindNs = 100 * kNsPerMs;
 
 }  // namespace
 
@@ -108,15 +112,50 @@ void PacedClock::woke()
         host_.wakeAt(armedFor_);
         return;
     }
-    catchUp();
-    if (halted_) return;
-    if (scripted_ && reached_ && count_ == limit_ && !(deadline_ && *deadline_ <= limit_)) {
+    if (!scripted_) {
+        catchUp();
+        if (!halted_) arm();
+        return;
+    }
+    followTheScript();
+    if (!halted_) arm();
+}
+
+void PacedClock::followTheScript()
+{
+    // A script's deadlines and waits that real time has reached all run in this wake-up,
+    // each at its own moment, so a fast pace is not held back by how often the event loop
+    // wakes the clock; for a while at most, so that the windows are painted between.
+    const std::int64_t began = host_.monotonicNanoseconds();
+    for (;;) {
+        const std::int64_t now = host_.monotonicNanoseconds();
+        if (now - began > kLongestWakeNs) return;
+        // Far behind real time (a slow machine, a page in the background), the pace does
+        // not make up for it all at once.
+        const std::int64_t behind = now - momentOf(count_);
+        if (behind > kMostBehindNs) originNs_ += behind - kMostBehindNs;
+        std::uint64_t target = countAt(now);
+        if (target > limit_) target = limit_;
+        if (deadline_ && *deadline_ <= target) {
+            count_ = std::max(count_, *deadline_);
+            deadline_.reset();
+            try {
+                if (deadlineReached) deadlineReached();
+            } catch (const RandomQueueEmpty&) {
+                halt();
+                if (outOfRandom) outOfRandom();
+                return;
+            }
+            if (halted_) return;
+            continue;
+        }
+        if (!reached_ || limit_ > target) return;
+        count_ = limit_;
         std::function<void()> reached = std::move(reached_);
         reached_ = nullptr;
         reached();
         if (halted_) return;
     }
-    arm();
 }
 
 void PacedClock::inputArriving()
@@ -140,8 +179,6 @@ void PacedClock::runFor(std::uint64_t ms, std::function<void()> reached)
 {
     limit_ = count_ + ms;
     reached_ = std::move(reached);
-    // The script's pace counts from where the clock is, not from when it got there.
-    holdBack(host_.monotonicNanoseconds());
     armedFor_ = -1;
     arm();
 }

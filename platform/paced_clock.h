@@ -8,7 +8,8 @@
 // its moment, and the game plays exactly as the replay tool plays a recording of it.
 //
 // A played replay moves the clock instead: it goes only as far as the script's waits let
-// it, at a chosen multiple of real time.
+// it, at a chosen multiple of real time; whatever real time has reached runs at once, each
+// at its own moment of the clock, so a wake-up that comes late costs the pace nothing.
 #pragma once
 
 #include <cstdint>
@@ -83,6 +84,8 @@ private:
     // Moves the clock up to real time (no further than a script lets it), meeting the
     // deadline on the way.
     void catchUp();
+    // A played replay: runs the deadlines and the ends of waits that real time has reached.
+    void followTheScript();
     void arm();
 
     Host& host_;

@@ -124,8 +124,8 @@ TEST(PacedClock, AGamePlayedWithLateWakeUpsReplaysToTheSameGame)
     }
 }
 
-// A replay played by the clock: the script's waits set the pace, speed times real time, and
-// a late wake-up slows the play down rather than leaving a step out.
+// A replay played by the clock: the script's waits set the pace, speed times real time; a
+// late wake-up leaves no step out, and the steps due by then run at once.
 TEST(PacedClock, AScriptSetsThePaceAndEveryStepRuns)
 {
     for (const int speed : {1, 8}) {
@@ -156,7 +156,7 @@ TEST(PacedClock, AScriptSetsThePaceAndEveryStepRuns)
         EXPECT_EQ(steps, 100) << "speed " << speed;
         const std::int64_t elapsedMs = (backend.now - started) / 1'000'000;
         EXPECT_GE(elapsedMs, 5100 / speed) << "speed " << speed;
-        EXPECT_LE(elapsedMs, 5100 / speed + 400) << "speed " << speed << ": lateness is not made up for";
+        EXPECT_LE(elapsedMs, 5100 / speed + 10) << "speed " << speed << ": lateness is made up for";
     }
 }
 

@@ -56,6 +56,7 @@ void panyon_page_request_paint();
 void panyon_page_record(const char* lines, int length);
 // A played replay stopped short: the replay tool's message ("line 12: check ...") and status.
 void panyon_page_replay_stopped(const char* message, int status);
-// A played replay is over and the program has ended; the replay tool's status for it.
-void panyon_page_replay_finished(int status);
+// A played replay is over and the program has ended: the replay tool's status for it, and
+// the gated steps it played.
+void panyon_page_replay_finished(int status, int steps);
 }

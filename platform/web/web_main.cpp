@@ -65,7 +65,9 @@ EMSCRIPTEN_KEEPALIVE int panyon_web_play(const char* text, int length, int speed
         page->program, page->backend, page->backend.clock(), std::move(script),
         std::clamp(speed, 1, kFastestSpeed),
         [](const std::string& message, int status) { panyon_page_replay_stopped(message.c_str(), status); });
-    page->player->finishedPlaying = [] { panyon_page_replay_finished(page->player->status()); };
+    page->player->finishedPlaying = [] {
+        panyon_page_replay_finished(page->player->status(), static_cast<int>(page->player->steps()));
+    };
     page->player->start();
     return kExitDone;
 }

@@ -181,8 +181,8 @@ class Replays(page_driver.Checks):
         played = self.on_the_page(link, "of a whole rank")
         self.check(played["status"] == 0, "a link of a whole rank plays on the page at 8x to its last check, "
                    "rank 2: %r" % played)
-        page_steps = self.b.evaluate("panyonPage.stepTicks.length")
-        self.check(page_steps == steps, "the page ran every step the replay tool ran: %d of %d" % (page_steps, steps))
+        self.check(played["steps"] == steps, "the page ran every step the replay tool ran: %d of %d" %
+                   (played["steps"], steps))
 
     def viewer_and_close(self, script):
         """The viewer's pointer and buttons do nothing; the battle's close box ends the play.

@@ -87,14 +87,27 @@ void ReplayPlayer::endProgram()
     if (finishedPlaying) finishedPlaying();
 }
 
-void ReplayPlayer::inputBegins(Window&, const Input&) { runningTimer_.clear(); }
+void ReplayPlayer::inputBegins(Window&, const Input&)
+{
+    runningTimer_.clear();
+    inTimerEvent_ = false;
+}
 
 void ReplayPlayer::timerEventBegins(Timer& timer)
 {
     runningTimer_ = std::string(program_.nameOf(timer.window())) + " " +
                     (timer.index() < 0 ? timer.name() : timer.name() + "(" + std::to_string(timer.index()) + ")");
+    stampBefore_ = program_.module1.lastTick;
+    inTimerEvent_ = true;
 }
 
-void ReplayPlayer::eventEnds() { runningTimer_.clear(); }
+void ReplayPlayer::eventEnds()
+{
+    // A step that passes the gate always stamps a new clock reading (as the replay tool
+    // tells its steps).
+    if (inTimerEvent_ && program_.module1.lastTick != stampBefore_) ++steps_;
+    inTimerEvent_ = false;
+    runningTimer_.clear();
+}
 
 }  // namespace panyon::replay

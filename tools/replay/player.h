@@ -49,6 +49,9 @@ public:
     // The script line being played; 0 while the program starts.
     std::int64_t line() const { return line_; }
     bool finished() const { return finished_; }
+    // The gated steps played so far (a step of the battle, game-over or stage-clear window),
+    // as the replay tool prints them.
+    std::int64_t steps() const { return steps_; }
 
     // ToolkitWatch: tells which timer's step made a draw the script does not give.
     void inputBegins(Window& window, const Input& input) override;
@@ -71,6 +74,9 @@ private:
     std::size_t next_ = 0;      // the next line to play
     std::int64_t line_ = 0;
     std::string runningTimer_;  // "Form1 Timer1" while its event runs
+    std::int32_t stampBefore_ = 0;  // the game record's step stamp as the timer event began
+    bool inTimerEvent_ = false;
+    std::int64_t steps_ = 0;
     int status_ = kExitDone;
     bool finished_ = false;
     bool endNoted_ = false;     // the line at which the program ended is known

@@ -266,8 +266,8 @@ var panyonReplays = (function () {
     replays.played = { status, message, finished: false };
     panyonPage.messageBox('リプレイが止まりました: ' + message, 'ぱにょんげえむ', 0);
   };
-  replays.finished = function (status) {
-    replays.played = Object.assign(replays.played || { message: '' }, { status, finished: true });
+  replays.finished = function (status, steps) {
+    replays.played = Object.assign(replays.played || { message: '' }, { status, steps, finished: true });
     document.getElementById('replay-state').textContent = status === 0 ? 'リプレイが終わりました' : 'リプレイが止まりました';
   };
 
