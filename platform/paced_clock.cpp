@@ -130,10 +130,15 @@ void PacedClock::followTheScript()
     for (;;) {
         const std::int64_t now = host_.monotonicNanoseconds();
         if (now - began > kLongestWakeNs) return;
-        // Far behind real time (a slow machine, a page in the background), the pace does
-        // not make up for it all at once.
-        const std::int64_t behind = now - momentOf(count_);
-        if (behind > kMostBehindNs) originNs_ += behind - kMostBehindNs;
+        // Far behind real time with what is due next (a slow machine, a page in the
+        // background), the pace does not make up for it all at once.
+        std::optional<std::uint64_t> next;
+        if (reached_) next = limit_;
+        if (deadline_ && (!next || *deadline_ < *next)) next = deadline_;
+        if (next) {
+            const std::int64_t behind = now - momentOf(*next);
+            if (behind > kMostBehindNs) originNs_ += behind - kMostBehindNs;
+        }
         std::uint64_t target = countAt(now);
         if (target > limit_) target = limit_;
         if (deadline_ && *deadline_ <= target) {

@@ -2,6 +2,7 @@
 // the game plays as the replay tool plays a recording of it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -158,6 +159,33 @@ TEST(PacedClock, AScriptSetsThePaceAndEveryStepRuns)
         EXPECT_GE(elapsedMs, 5100 / speed) << "speed " << speed;
         EXPECT_LE(elapsedMs, 5100 / speed + 10) << "speed " << speed << ": lateness is made up for";
     }
+}
+
+// A long wait with no timer running (the title window) ends when its time has come, also
+// after the start came late: the clock makes up for at most a tenth of a second of it.
+TEST(PacedClock, ALongWaitWithNoTimerEndsWhenItsTimeHasCome)
+{
+    RealTimeBackend backend;
+    Program program(backend);
+    backend.clock.followScript(replay::kStartClock, 1);
+    program.start();
+    const std::int64_t started = backend.now;
+    int waits = 0;
+    std::function<void()> next = [&] {
+        if (++waits == 1) backend.clock.runFor(6990, next);
+    };
+    backend.clock.runFor(38, next);
+    backend.now += 300'000'000;  // the program took its time to show its first window
+    for (int wake = 0; wake < 100 && waits < 2 && backend.wake >= 0; ++wake) {
+        backend.now = std::max(backend.now, backend.wake);
+        backend.wake = -1;
+        backend.clock.woke();
+    }
+    ASSERT_EQ(waits, 2);
+    EXPECT_EQ(program.toolkit.timeGetTime(), replay::kStartClock + 38 + 6990);
+    const std::int64_t elapsedMs = (backend.now - started) / 1'000'000;
+    EXPECT_GE(elapsedMs, 7028);
+    EXPECT_LE(elapsedMs, 7028 + 200 + 1);
 }
 
 }  // namespace
