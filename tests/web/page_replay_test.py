@@ -68,10 +68,17 @@ class Replays(page_driver.Checks):
                    (name, native.returncode, native.stderr.decode()[:300]))
         return native.stdout.decode().splitlines()
 
-    def on_the_page(self, url, what, timeout=300):
-        """Opens the page at url and waits for the replay in it to be over; its outcome."""
+    def navigate(self, url):
+        """Opens the page at url, once its script runs."""
         self.b.call("Page.navigate", url="about:blank")
         self.b.call("Page.navigate", url=url)
+        poll(lambda: self.b.evaluate("typeof panyonReplays !== 'undefined' && document.readyState === 'complete' && "
+                                     "(panyonPage.module !== null || panyonReplays.played !== null)"), 60,
+             what="the page at %s" % url[:60])
+
+    def on_the_page(self, url, what, timeout=300):
+        """Opens the page at url and waits for the replay in it to be over; its outcome."""
+        self.navigate(url)
         poll(lambda: self.b.evaluate("typeof panyonReplays !== 'undefined' && panyonReplays.played !== null && "
                                      "panyonReplays.played.finished"), timeout, interval=0.2,
              what="the replay %s to be over" % what)
@@ -188,8 +195,7 @@ class Replays(page_driver.Checks):
         """The viewer's pointer and buttons do nothing; the battle's close box ends the play.
         The script ends paused, with a long wait: no step runs, and only closing ends it."""
         endless = script + "wait 600000\n"
-        self.b.call("Page.navigate", url="about:blank")
-        self.b.call("Page.navigate", url=link_of(self.site, endless))
+        self.navigate(link_of(self.site, endless))
         f = self.b.window(PLAY, timeout=30)
         for step in range(40):
             self.b.mouse("mouseMoved", f["left"] + 20 + step * 8, f["top"] + 300, buttons=1 if step > 20 else 0)
@@ -242,8 +248,7 @@ class Replays(page_driver.Checks):
         # Longer than a link may be, yet not so long that Chromium will not open it (2 MiB).
         long_link = link_of(self.site, big)
         self.check(LONGEST_LINK < len(long_link) < 2 * LONGEST_LINK, "the big replay's link is %d characters" % len(long_link))
-        self.b.call("Page.navigate", url="about:blank")
-        self.b.call("Page.navigate", url=long_link)
+        self.navigate(long_link)
         poll(lambda: self.b.evaluate("typeof panyonReplays !== 'undefined' && panyonReplays.played !== null"), 60)
         boxes = self.b.evaluate("panyonPage.messageBoxes")
         self.check(len(boxes) == 1 and "an address bar takes at most %d" % LONGEST_LINK in boxes[0]["text"],
@@ -277,9 +282,8 @@ class Replays(page_driver.Checks):
         wrong = []
         for case in cases:
             script = "".join(line + "\n" for line in case["script"])
-            self.b.call("Page.navigate", url="about:blank")
-            self.b.call("Page.navigate", url=link_of(self.site, script, 8))
             try:
+                self.navigate(link_of(self.site, script, 8))
                 poll(lambda: self.b.evaluate("typeof panyonReplays !== 'undefined' && panyonReplays.played !== null"),
                      30, interval=0.1, what=case["name"])
                 # A script may show the game's own box first, as when it was played.
@@ -297,8 +301,7 @@ class Replays(page_driver.Checks):
                 wrong.append("%s: %r, boxes %r" % (case["name"], played, boxes))
         self.check(len(cases) > 30 and not wrong, "every one of %d bad replays is refused on the page with the "
                    "reader's message and status, in a message box: %r" % (len(cases), wrong))
-        self.b.call("Page.navigate", url="about:blank")
-        self.b.call("Page.navigate", url=self.site.url + "#replay=not*base64")
+        self.navigate(self.site.url + "#replay=not*base64")
         poll(lambda: self.b.evaluate("typeof panyonReplays !== 'undefined' && panyonReplays.played !== null"), 30)
         boxes = self.b.evaluate("panyonPage.messageBoxes")
         self.check(len(boxes) == 1 and "the link does not hold a replay" in boxes[0]["text"],
