@@ -48,6 +48,17 @@ std::string controlProblem(Program& program, int form, const ControlName& contro
     return "";
 }
 
+// A value as a step line writes it, as a message shows it: a long one (a string of the
+// script) cut after kShownValueBytes bytes, at a character's start, with its length after.
+constexpr std::size_t kShownValueBytes = 120;
+std::string shownValue(const std::string& value)
+{
+    if (value.size() <= kShownValueBytes) return value;
+    std::size_t cut = kShownValueBytes;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0u) == 0x80u) --cut;
+    return value.substr(0, cut) + "… (" + std::to_string(value.size()) + " bytes)";
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(Program& program)
@@ -119,7 +130,8 @@ std::optional<std::uint64_t> ScriptRunner::run(const Command& command)
     } else if (const auto* check = std::get_if<CheckCommand>(&command)) {
         const std::string replayed = check->member->text(program_);
         if (replayed != check->value) {
-            throw CheckMismatch{"check " + check->member->name + ": recorded " + check->value + ", replayed " + replayed};
+            throw CheckMismatch{"check " + check->member->name + ": recorded " + shownValue(check->value) +
+                                ", replayed " + shownValue(replayed)};
         }
     }
     return std::nullopt;
