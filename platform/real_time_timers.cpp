@@ -31,6 +31,7 @@ void RealTimeTimers::runDue()
     std::uint64_t now = clock.milliseconds();
     while (toolkit != nullptr && schedule_.fireNext(*toolkit, clock.milliseconds(), now, 0)) {
     }
+    if (toolkit != nullptr) toolkit->momentOver();
     armFirst();
 }
 

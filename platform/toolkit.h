@@ -92,6 +92,11 @@ public:
     // where it has a close box; otherwise the program ends with status 1.
     void input(Window& window, const Input& input);
     void timerFired(Timer& timer);
+    // From a backend that runs in real time: every timer event due at this moment has run.
+    void momentOver()
+    {
+        if (watch_ != nullptr) watch_->momentOver();
+    }
 
     // Runs a handler at the event boundary (see the file comment).
     template <typename Handler>

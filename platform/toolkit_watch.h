@@ -23,6 +23,9 @@ public:
     virtual void eventEnds() = 0;
     // A value the random generator gave the rules.
     virtual void randomDrawn(float value) = 0;
+    // Every timer event due at this moment of the clock has run: the backend's clock moves
+    // on from here (a backend that runs in real time says so; the headless one need not).
+    virtual void momentOver() {}
 };
 
 }  // namespace panyon

@@ -102,6 +102,16 @@ void Recorder::eventEnds()
     if (inInput_ || finished_) write();
 }
 
+// The events of the moment are over: the script catches up with them now, so a program
+// killed before the next event loses none of them.
+void Recorder::momentOver()
+{
+    if (depth_ > 0 || finished_ || (pending_ == written_ && draws_.empty())) return;
+    catchUp(pending_);
+    addChecks(false);
+    write();
+}
+
 void Recorder::randomDrawn(float value)
 {
     if (!finished_) draws_.push_back(value);

@@ -56,6 +56,7 @@ public:
     void timerEventBegins(Timer& timer) override;
     void eventEnds() override;
     void randomDrawn(float value) override;
+    void momentOver() override;
 
 private:
     // The lines that bring the script up to the clock reading `to`: the values drawn so far,
