@@ -13,7 +13,8 @@
   difference of the medians against that spread.
 
     python3 bench/replay_bench.py BUILD_DIR [--web BUILD_WEB_DIR] [--runs 5] [--seconds 8]
-                                  [--cpu CPUS] [--only tool page recorder]
+                                  [--cpu CPUS] [--scales 1,2] [--rates still,125,1000]
+                                  [--only tool page recorder]
 """
 import argparse
 import os
@@ -89,16 +90,17 @@ def measure_page(build, web, script):
           (page_steps, steps, steps - page_steps))
 
 
-def measure_recorder(build, runs, scales):
-    print("the recorder's cost, CPU seconds per second of battle (program_probe, interleaved runs):")
+def measure_recorder(build, runs, scales, rates):
+    print("the recorder's cost, CPU seconds per second of battle (program_probe, interleaved runs, "
+          "which goes first taking turns):")
     work = tempfile.mkdtemp(prefix="panyon-recorder-bench-")
     for scale in scales:
-        for rate in (None, 125, 1000):
+        for rate in rates:
             label = "still" if rate is None else "%d reports/s" % rate
             values = {False: [], True: []}
             lines = []
             for run in range(runs):
-                for record in (False, True):
+                for record in ((False, True) if run % 2 == 0 else (True, False)):
                     with Xvfb() as own:
                         env = environment(own.display, scale)
                         command = [Options.tool("bench", "program_probe"), "still" if rate is None else "moving",
@@ -133,6 +135,7 @@ def main():
     parser.add_argument("--seconds", type=int, default=8)
     parser.add_argument("--cpu", default="")
     parser.add_argument("--scales", default="1")
+    parser.add_argument("--rates", default="still,125,1000", help="pointer reports a second, or still")
     parser.add_argument("--only", nargs="*", default=["tool", "page", "recorder"])
     options = parser.parse_args()
     Options.build = os.path.abspath(options.build)
@@ -145,7 +148,8 @@ def main():
     if "page" in options.only and web:
         measure_page(Options.build, web, script)
     if "recorder" in options.only:
-        measure_recorder(Options.build, options.runs, [int(s) for s in options.scales.split(",")])
+        rates = [None if r == "still" else int(r) for r in options.rates.split(",")]
+        measure_recorder(Options.build, options.runs, [int(s) for s in options.scales.split(",")], rates)
 
 
 if __name__ == "__main__":
