@@ -1,6 +1,8 @@
 #include "platform/paced_clock.h"
 
+#include "platform/backend.h"
 #include "platform/random_generator.h"
+#include "platform/toolkit.h"
 
 namespace panyon {
 
@@ -17,9 +19,27 @@ constexpr std::int64_t kMostBehindNs = 100 * kNsPerMs;
 
 }  // namespace
 
-PacedClock::PacedClock(Host& host, std::uint64_t startMilliseconds)
-    : host_(host), start_(startMilliseconds), originNs_(host.monotonicNanoseconds())
+PacedClock::PacedClock(Host& host, Backend& backend, std::uint64_t startMilliseconds)
+    : host_(host), backend_(backend), start_(startMilliseconds), originNs_(host.monotonicNanoseconds())
 {
+}
+
+bool PacedClock::handlingEvent() const
+{
+    const Toolkit* toolkit = backend_.toolkit();
+    return toolkit != nullptr && toolkit->handlingEvent();
+}
+
+bool PacedClock::reachDeadline()
+{
+    try {
+        if (Toolkit* toolkit = backend_.toolkit()) toolkit->deadlineReached();
+    } catch (const RandomQueueEmpty&) {
+        halt();
+        if (outOfRandom) outOfRandom();
+        return false;
+    }
+    return true;
 }
 
 std::uint64_t PacedClock::countAt(std::int64_t ns) const
@@ -73,13 +93,7 @@ void PacedClock::catchUp()
         if (*deadline_ < target) ++lateDeadlines_;
         count_ = std::max(count_, *deadline_);
         deadline_.reset();
-        try {
-            if (deadlineReached) deadlineReached();
-        } catch (const RandomQueueEmpty&) {
-            halt();
-            if (outOfRandom) outOfRandom();
-            return;
-        }
+        if (!reachDeadline()) return;
     } else {
         count_ = target;
     }
@@ -107,7 +121,7 @@ void PacedClock::woke()
 {
     armedFor_ = -1;
     if (halted_) return;
-    if (handlingEvent && handlingEvent()) {
+    if (handlingEvent()) {
         armedFor_ = host_.monotonicNanoseconds() + kNsPerMs;
         host_.wakeAt(armedFor_);
         return;
@@ -144,14 +158,7 @@ void PacedClock::followTheScript()
         if (deadline_ && *deadline_ <= target) {
             count_ = std::max(count_, *deadline_);
             deadline_.reset();
-            try {
-                if (deadlineReached) deadlineReached();
-            } catch (const RandomQueueEmpty&) {
-                halt();
-                if (outOfRandom) outOfRandom();
-                return;
-            }
-            if (halted_) return;
+            if (!reachDeadline() || halted_) return;
             continue;
         }
         if (!reached_ || limit_ > target) return;
@@ -165,7 +172,7 @@ void PacedClock::followTheScript()
 
 void PacedClock::inputArriving()
 {
-    if (scripted_ || halted_ || (handlingEvent && handlingEvent())) return;
+    if (scripted_ || halted_ || handlingEvent()) return;
     catchUp();
     arm();
 }

@@ -1,11 +1,12 @@
 // The game's clock on a backend that runs in real time (the desktop's and the page's). It
 // counts milliseconds and moves only when the program is told of something: the timers'
-// deadline, or an input; while a handler runs it stands. The timers name one deadline, the
-// moment of the clock at which their next event is due; the clock wakes them when real time
-// reaches it. A deadline the backend gets to late is still met at its own moment: the clock
-// stops there and runs that much behind real time from then on. So every timer event runs at
-// the moment of the clock its schedule gives it, every input comes after the events due by
-// its moment, and the game plays exactly as the replay tool plays a recording of it.
+// deadline, or an input; while a handler runs it stands. The toolkit's timetable names one
+// deadline (Backend::armDeadline), the moment of the clock at which its next event is due;
+// the clock wakes the toolkit (Toolkit::deadlineReached) when real time reaches it. A
+// deadline the backend gets to late is still met at its own moment: the clock stops there
+// and runs that much behind real time from then on. So every timer event runs at the moment
+// of the clock the timetable gives it, every input comes after the events due by its
+// moment, and the game plays exactly as the replay tool plays a recording of it.
 //
 // A played replay moves the clock instead: it goes only as far as the script's waits let
 // it, at a chosen multiple of real time; whatever real time has reached runs at once, each
@@ -17,6 +18,8 @@
 #include <optional>
 
 namespace panyon {
+
+class Backend;
 
 class PacedClock {
 public:
@@ -32,24 +35,21 @@ public:
         virtual void cancelWake() = 0;
     };
 
-    // The clock starts now, at this count of milliseconds (the system's, as the rules have
-    // always read it).
-    PacedClock(Host& host, std::uint64_t startMilliseconds);
+    // The clock of `backend`, whose toolkit it wakes; it starts now, at this count of
+    // milliseconds (the system's, as the rules have always read it).
+    PacedClock(Host& host, Backend& backend, std::uint64_t startMilliseconds);
 
     // The game's clock: milliseconds that do not wrap, and the 32-bit reading the rules take.
     std::uint64_t milliseconds() const { return start_ + count_; }
     std::uint32_t reading() const { return static_cast<std::uint32_t>(milliseconds()); }
 
-    // The timers want their next event when milliseconds() reaches this; one deadline at a
-    // time, arming again moves it.
+    // The backend's deadline (Backend::armDeadline): the toolkit wants its next timer event
+    // when milliseconds() reaches this; one deadline at a time, arming again moves it. The
+    // deadline is met with the clock standing at it, and the toolkit then runs the events
+    // due. While the toolkit handles an event it is met once that has returned, as events do
+    // not run inside one another (a message box runs an event loop of its own).
     void armDeadline(std::uint64_t atMilliseconds);
     void cancelDeadline();
-    // Called when the deadline is met, the clock standing at it: the events due by
-    // milliseconds() run here (and the next deadline is armed).
-    std::function<void()> deadlineReached;
-    // True while a handler runs: the deadline is then met once it has returned, as events do
-    // not run inside one another (a message box runs an event loop of its own).
-    std::function<bool()> handlingEvent;
 
     // From the backend: the wake-up asked for came; an input is at the model's door (the
     // clock comes up to it, meeting the deadline first if it is due by then); timers stop
@@ -87,8 +87,13 @@ private:
     // A played replay: runs the deadlines and the ends of waits that real time has reached.
     void followTheScript();
     void arm();
+    bool handlingEvent() const;
+    // Runs the toolkit's events due; false when the random values of a played replay ran
+    // out, and the clock has stopped.
+    bool reachDeadline();
 
     Host& host_;
+    Backend& backend_;
     std::uint64_t start_;
     std::uint64_t count_ = 0;                 // milliseconds since the start
     std::int64_t originNs_;                   // when count 0 was, as real time has counted it since

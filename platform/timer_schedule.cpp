@@ -3,59 +3,85 @@
 #include <algorithm>
 
 #include "platform/controls.h"
-#include "platform/toolkit.h"
 
 namespace panyon {
 
+TimerSchedule::Entry* TimerSchedule::find(const Timer* timer)
+{
+    auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.timer == timer; });
+    return found == entries_.end() ? nullptr : &*found;
+}
+
+const TimerSchedule::Entry* TimerSchedule::find(const Timer* timer) const
+{
+    auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.timer == timer; });
+    return found == entries_.end() ? nullptr : &*found;
+}
+
 void TimerSchedule::changed(Timer& timer, std::uint64_t now)
 {
-    auto found = std::find_if(timers_.begin(), timers_.end(), [&](const Scheduled& s) { return s.timer == &timer; });
+    Entry* entry = find(&timer);
     if (!timer.active()) {
-        if (found != timers_.end()) timers_.erase(found);
+        if (entry != nullptr) entries_.erase(entries_.begin() + (entry - entries_.data()));
         return;
     }
     const std::uint64_t due = now + static_cast<std::uint64_t>(timer.interval());
-    if (found != timers_.end()) {
-        found->due = due;
+    if (entry != nullptr) {
+        entry->due = due;
     } else {
-        timers_.push_back({&timer, due, nextOrder_++});
+        entries_.push_back({&timer, due, nextOrder_++});
     }
 }
 
-TimerSchedule::Scheduled* TimerSchedule::next()
+Timer* TimerSchedule::firstDueBy(std::uint64_t now) const
 {
-    Scheduled* first = nullptr;
-    for (Scheduled& s : timers_) {
-        if (first == nullptr || s.due < first->due || (s.due == first->due && s.order < first->order)) first = &s;
+    const Entry* first = nullptr;
+    for (const Entry& entry : entries_) {
+        if (first == nullptr || before(entry, *first)) first = &entry;
+    }
+    return first != nullptr && first->due <= now ? first->timer : nullptr;
+}
+
+std::vector<Timer*> TimerSchedule::dueBy(std::uint64_t now) const
+{
+    std::vector<const Entry*> due;
+    for (const Entry& entry : entries_) {
+        if (entry.due <= now) due.push_back(&entry);
+    }
+    std::sort(due.begin(), due.end(), [](const Entry* a, const Entry* b) { return before(*a, *b); });
+    std::vector<Timer*> timers;
+    timers.reserve(due.size());
+    for (const Entry* entry : due) timers.push_back(entry->timer);
+    return timers;
+}
+
+bool TimerSchedule::isDueBy(const Timer* timer, std::uint64_t now) const
+{
+    const Entry* entry = find(timer);
+    return entry != nullptr && entry->due <= now;
+}
+
+std::optional<std::uint64_t> TimerSchedule::firstDue() const
+{
+    std::optional<std::uint64_t> first;
+    for (const Entry& entry : entries_) {
+        if (!first || entry.due < *first) first = entry.due;
     }
     return first;
 }
 
-std::optional<std::uint64_t> TimerSchedule::nextDue() const
+void TimerSchedule::eventBegins(const Timer* timer, std::uint64_t now)
 {
-    const Scheduled* first = const_cast<TimerSchedule*>(this)->next();
-    if (first == nullptr) return std::nullopt;
-    return first->due;
+    if (Entry* entry = find(timer)) entry->due = now + static_cast<std::uint64_t>(entry->timer->interval());
 }
 
-bool TimerSchedule::fireNext(Toolkit& toolkit, std::uint64_t limit, std::uint64_t& now, std::uint32_t readingAtZero,
-                             Timer** fired)
+void TimerSchedule::eventEnded(const Timer* timer, std::uint64_t now, bool passedTheGate)
 {
-    Scheduled* first = next();
-    if (first == nullptr || first->due > limit) return false;
-    now = first->due;
-    Timer* timer = first->timer;
-    if (fired != nullptr) *fired = timer;
-    first->due = now + static_cast<std::uint64_t>(timer->interval());
-    toolkit.timerFired(*timer);
-    // After its event a timer sleeps through the events that could not do anything.
-    const auto reading = static_cast<std::uint32_t>(readingAtZero + now);
-    for (Scheduled& s : timers_) {
-        if (s.timer == timer && timer->active()) {
-            s.due = std::max(s.due, now + static_cast<std::uint64_t>(timer->nextDelay(reading)));
-        }
-    }
-    return true;
+    Entry* entry = find(timer);
+    if (entry == nullptr || !entry->timer->active()) return;
+    const auto clock = static_cast<std::uint32_t>(now);
+    entry->due = std::max(entry->due, now + static_cast<std::uint64_t>(entry->timer->nextDelay(clock)));
+    if (passedTheGate) entry->order = nextOrder_++;
 }
 
 }  // namespace panyon

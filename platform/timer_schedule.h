@@ -1,13 +1,8 @@
-// When the model's timers fire, on a count of milliseconds that does not wrap. Every backend
-// runs its timers by this one schedule, so a timer fires at the same moment of the game's
-// clock on the desktop, on the page and in the replay tool, and a recorded game plays the
-// same everywhere.
-//
-// Enabling a timer or giving it a new interval starts its count afresh: its first event is
-// due one interval on. After each event the next is due one interval on, or later, when no
-// event before then could do anything (a timer paced by the tick gate sleeps until the gate
-// opens). Events due in the same millisecond run in the order the timers were first
-// scheduled.
+// The timetable of the program's running timers: when each one's next event is due, on
+// the backend's millisecond count, and in which order events due at the same moment come:
+// in the order the timers started running, except that a timer whose event the tick gate
+// let through goes after the others, so that timers sharing the gate take turns at it. The
+// toolkit keeps the one timetable; a backend only wakes it when the first event is due.
 #pragma once
 
 #include <cstdint>
@@ -17,34 +12,40 @@
 namespace panyon {
 
 class Timer;
-class Toolkit;
 
 class TimerSchedule {
 public:
-    // A timer was built, destroyed, enabled, disabled or given another interval, at `now`.
+    // A timer was built, destroyed, enabled, disabled or given another interval: an active
+    // timer counts its interval afresh from now; one that is not active leaves the timetable.
     void changed(Timer& timer, std::uint64_t now);
-    void clear() { timers_.clear(); }
-    bool empty() const { return timers_.empty(); }
-    std::size_t size() const { return timers_.size(); }
-    // When the next event is due; empty when no timer runs.
-    std::optional<std::uint64_t> nextDue() const;
-
-    // Runs the next event, if it is due by `limit`: `now` (the backend's count, which its
-    // clock reads) moves to when it is due and the toolkit runs the event. The clock reading
-    // at a count is `readingAtZero` plus the count, wrapping. False when none is due by then.
-    // `fired` is the timer whose event is run, also when its handler throws.
-    bool fireNext(Toolkit& toolkit, std::uint64_t limit, std::uint64_t& now, std::uint32_t readingAtZero,
-                  Timer** fired = nullptr);
+    // The running timer whose event is due first, if it is due by `now`; else nullptr.
+    Timer* firstDueBy(std::uint64_t now) const;
+    // The running timers whose events are due by `now`, the first due first.
+    std::vector<Timer*> dueBy(std::uint64_t now) const;
+    // Whether this timer (compared by address only: it may be gone) is due by `now`.
+    bool isDueBy(const Timer* timer, std::uint64_t now) const;
+    // When the first event is due; empty when no timer runs.
+    std::optional<std::uint64_t> firstDue() const;
+    // As a timer's event begins: the next one is due an interval after now.
+    void eventBegins(const Timer* timer, std::uint64_t now);
+    // As it has ended: a timer paced by the tick gate sleeps through the events the gate
+    // would turn away (see Timer::nextDelay); one that went through the gate now comes
+    // after the others due at the same moment. A timer gone meanwhile is not looked at.
+    void eventEnded(const Timer* timer, std::uint64_t now, bool passedTheGate);
+    void clear() { entries_.clear(); }
+    std::size_t size() const { return entries_.size(); }
 
 private:
-    struct Scheduled {
+    struct Entry {
         Timer* timer;
         std::uint64_t due;
         std::uint64_t order;
     };
-    Scheduled* next();
+    static bool before(const Entry& a, const Entry& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; }
+    Entry* find(const Timer* timer);
+    const Entry* find(const Timer* timer) const;
 
-    std::vector<Scheduled> timers_;
+    std::vector<Entry> entries_;
     std::uint64_t nextOrder_ = 0;
 };
 

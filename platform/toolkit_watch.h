@@ -24,7 +24,8 @@ public:
     // A value the random generator gave the rules.
     virtual void randomDrawn(float value) = 0;
     // Every timer event due at this moment of the clock has run: the backend's clock moves
-    // on from here (a backend that runs in real time says so; the headless one need not).
+    // on from here (told after each deadline a backend reaches, see Toolkit::deadlineReached;
+    // the headless backend moves its clock by itself and need not tell).
     virtual void momentOver() {}
 };
 

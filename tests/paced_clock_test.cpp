@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/real_time_timers.h"
+#include "platform/paced_clock.h"
 #include "screens/program.h"
 #include "tools/replay/recorder.h"
 #include "tools/replay/replay.h"
@@ -17,23 +18,23 @@
 namespace panyon {
 namespace {
 
-// The headless backend with its clock and timers taken over by a paced clock, on a
-// monotonic clock and an event loop the test runs: wake-ups come when asked for, or late.
+// The headless backend with its clock taken over by a paced clock, as the desktop's and
+// the page's are, on a monotonic clock and an event loop the test runs: wake-ups come when
+// asked for, or late.
 class RealTimeBackend : public HeadlessBackend, public PacedClock::Host {
 public:
     std::int64_t monotonicNanoseconds() override { return now; }
     void wakeAt(std::int64_t at) override { wake = at; }
     void cancelWake() override { wake = -1; }
 
-    std::uint32_t clockMs() override { return clock.reading(); }
-    void timerChanged(Timer& timer) override { timers.timerChanged(timer); }
-    void haltTimers() override { timers.halt(); }
+    std::uint64_t milliseconds() override { return clock.milliseconds(); }
+    void armDeadline(std::uint64_t atMilliseconds) override { clock.armDeadline(atMilliseconds); }
+    void cancelDeadline() override { clock.cancelDeadline(); }
     void inputArriving() override { clock.inputArriving(); }
 
     std::int64_t now = 7'000'000'123;  // the monotonic clock, ns
     std::int64_t wake = -1;
-    RealTimeTimers timers{*this, *this, 4294960000u};  // the reading wraps during the play
-    PacedClock& clock = timers.clock;
+    PacedClock clock{*this, *this, 4294960000u};  // the reading wraps during the play
 };
 
 struct Played {
@@ -118,7 +119,7 @@ TEST(PacedClock, AGamePlayedWithLateWakeUpsReplaysToTheSameGame)
         EXPECT_GT(played.lateEvents, 20u) << "seed " << seed;
         std::istringstream in(played.script);
         const std::vector<replay::ScriptLine> lines = replay::readScript(in);
-        std::ostream dropped(nullptr);
+        std::ofstream dropped("/dev/null");  // the tool stops at an output gone bad
         std::ostringstream err;
         replay::Replay tool(dropped);
         EXPECT_EQ(tool.run(lines, err), replay::kExitDone) << "seed " << seed << ": " << err.str();

@@ -39,3 +39,9 @@ panyon_test(paced_clock_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/paced_clock_test.
 add_executable(panyon-record-session ${CMAKE_CURRENT_LIST_DIR}/replay/record_session.cpp
                ${CMAKE_CURRENT_LIST_DIR}/scripted_player.cpp)
 target_link_libraries(panyon-record-session PRIVATE panyon_replay)
+
+# The tool's standard input and output: failed reads and writes, a reader that goes away and
+# endless input each end with one line on standard error and their status.
+add_test(NAME replay_standard_streams
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/replay/streams_test.py $<TARGET_FILE:panyon-replay>)
+set_tests_properties(replay_standard_streams PROPERTIES TIMEOUT 300)

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "platform/frame_metrics.h"
 #include "platform/qt/control_painter.h"
@@ -51,23 +52,17 @@ std::int64_t monotonicNanoseconds()
 }  // namespace
 
 QtBackend::QtBackend()
-    : destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); })),
+    : wake_(*this),
+      // The monotonic clock counts from system start, as the game's millisecond clock does.
+      clock_(wake_, *this, static_cast<std::uint64_t>(monotonicNanoseconds() / 1000000)),
+      destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); })),
       motionWatch_(std::make_unique<MotionReportWatch>([this](unsigned long window, const ReportedPointer& place, bool hint) {
           if (WindowWidget* widget = widgetForNative(window)) widget->motionReported(place, hint);
-      })),
-      wake_(*this),
-      // The monotonic clock counts from system start, as the game's millisecond clock does.
-      timers_(wake_, *this, static_cast<std::uint64_t>(monotonicNanoseconds() / 1000000))
+      }))
 {
     QApplication::setFont(paintCache_.fonts.defaultUiFont());
     roomForStepsOfPictures();
     qApp->installEventFilter(this);
-    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == nullptr) return;
-        auto* top = dynamic_cast<WindowWidget*>(now->window());
-        if (top == nullptr) return;
-        if (Control* control = top->controlFor(now)) deliver(top->modelWindow(), Input::focus(control));
-    });
 }
 
 QtBackend::~QtBackend()
@@ -91,9 +86,13 @@ WindowWidget* QtBackend::widgetFor(const Window& window) const
     return found == widgets_.end() ? nullptr : found->second;
 }
 
-std::uint32_t QtBackend::clockMs() { return timers_.clock.reading(); }
+std::uint64_t QtBackend::milliseconds() { return clock_.milliseconds(); }
 
-QtBackend::ClockWake::ClockWake(QtBackend& backend) : timer_([&backend] { backend.timers_.clock.woke(); }, nullptr) {}
+void QtBackend::armDeadline(std::uint64_t atMilliseconds) { clock_.armDeadline(atMilliseconds); }
+
+void QtBackend::cancelDeadline() { clock_.cancelDeadline(); }
+
+QtBackend::ClockWake::ClockWake(QtBackend& backend) : timer_([&backend] { backend.clock_.woke(); }, nullptr) {}
 
 std::int64_t QtBackend::ClockWake::monotonicNanoseconds() { return qt::monotonicNanoseconds(); }
 
@@ -126,6 +125,17 @@ public:
         // A title bar with the system menu and a close box that answers as OK does.
         askForDesignedFrame(*this, WindowDesign{.caption = "", .clientWidth = 0, .clientHeight = 0,
                                                 .systemMenu = true, .closeBox = true, .minimizeBox = false});
+        // Shown again as a new window, it ends the answer's wait, which then starts anew.
+        comeBackWhenMinimizedOnWayland(*this, [this] { return cameBack_ = true; });
+    }
+
+    // Waits for the answer.
+    void answer()
+    {
+        do {
+            cameBack_ = false;
+            exec();
+        } while (cameBack_);
     }
 
 protected:
@@ -136,6 +146,9 @@ protected:
             QMetaObject::invokeMethod(this, [this] { showNormal(); raise(); activateWindow(); }, Qt::QueuedConnection);
         }
     }
+
+private:
+    bool cameBack_ = false;
 };
 
 }  // namespace
@@ -145,7 +158,9 @@ void QtBackend::messageBox(std::string_view text, std::string_view title, const 
     ModelMessageBox box(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                         owner == nullptr ? nullptr : widgetFor(*owner));
-    box.exec();
+    QMessageBox* outer = std::exchange(openBox_, &box);
+    box.answer();
+    openBox_ = outer;
 }
 
 void QtBackend::quit(int status)
@@ -182,9 +197,13 @@ WindowWidget* QtBackend::widgetForNative(unsigned long nativeWindow) const
 
 // Another program destroyed one of the open windows: the player has lost it. Where its
 // design has a close box it counts as closed; otherwise the program cannot go on without
-// it and ends, saying why.
+// it and ends, saying why. A message box destroyed so counts as answered by its OK.
 void QtBackend::windowDestroyed(unsigned long nativeWindow)
 {
+    if (openBox_ != nullptr && openBox_->internalWinId() == nativeWindow) {
+        openBox_->done(QMessageBox::Ok);
+        return;
+    }
     for (const auto& [window, widget] : widgets_) {
         if (widget->internalWinId() != nativeWindow) continue;
         Window& lost = widget->modelWindow();
@@ -219,19 +238,12 @@ void QtBackend::windowChanged(Window& window)
     if (WindowWidget* widget = widgetFor(window)) widget->syncFromModel();
 }
 
-void QtBackend::timerChanged(Timer& timer) { timers_.timerChanged(timer); }
-
-void QtBackend::haltTimers() { timers_.halt(); }
-
-TextSize QtBackend::measureText(const Font& font, std::string_view text)
+TextSize QtBackend::measureLine(const Font& font, std::string_view line)
 {
     const QFontMetrics metrics(paintCache_.fonts.font(font));
-    int widest = 0;
-    const QStringList lines = captionLines(std::string(text));
-    // An italic caption leans past its advance; the box must hold all of its ink.
-    for (const QString& line : lines) widest = std::max(widest, paintCache_.captions.lineWidth(font, line));
-    return {static_cast<float>(widest) * kTwipsPerPixel,
-            static_cast<float>(metrics.height() * static_cast<int>(lines.size())) * kTwipsPerPixel};
+    // An italic line leans past its advance; the box must hold all of its ink.
+    const int width = paintCache_.captions.lineWidth(font, QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    return {static_cast<float>(width) * kTwipsPerPixel, static_cast<float>(metrics.height()) * kTwipsPerPixel};
 }
 
 bool QtBackend::eventFilter(QObject* watched, QEvent* event)
@@ -240,15 +252,15 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr) return false;
     auto* top = dynamic_cast<WindowWidget*>(widget->window());
-    if (top == nullptr) return false;
-    // A rich-text box that holds the focus scrolls with its keys itself.
-    if (qobject_cast<QTextBrowser*>(widget) != nullptr || qobject_cast<QTextBrowser*>(widget->parentWidget()) != nullptr) {
-        return false;
-    }
+    if (top == nullptr || top->detached()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const std::int16_t code = virtualKeyCode(key->key());
-    if (code != 0) deliver(top->modelWindow(), Input::key(code, shiftState(key->modifiers())));
-    return true;
+    const VirtualKey code = virtualKey(key->key());
+    if (code != VirtualKey::None) deliver(top->modelWindow(), Input::key(codeOf(code), shiftState(key->modifiers())));
+    // A rich-text box that the model gave the focus scrolls with its keys itself; Tab is
+    // the model's alone.
+    const bool browser =
+        qobject_cast<QTextBrowser*>(widget) != nullptr || qobject_cast<QTextBrowser*>(widget->parentWidget()) != nullptr;
+    return !browser || code == VirtualKey::Tab;
 }
 
 }  // namespace panyon::qt

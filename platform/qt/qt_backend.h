@@ -1,16 +1,19 @@
 // The Qt backend: one top-level widget per open window, real widgets for the child-window
-// controls, a timer per model timer, QMessageBox for message boxes, and the system clock.
+// controls drawn as the model says, QMessageBox for message boxes, and the game's clock:
+// the system's monotonic clock, paced (platform/paced_clock.h), which wakes the toolkit's
+// timetable through one deadline timer. Mouse, keys and the desktop's activation of a
+// window reach the model raw, through deliver().
 #pragma once
 
 #include <QObject>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/input.h"
-#include "platform/real_time_timers.h"
+#include "platform/paced_clock.h"
 #include "platform/qt/deadline_timer.h"
 #include "platform/qt/paint_cache.h"
 #include "platform/qt/pointer_motion.h"
@@ -21,6 +24,8 @@ namespace panyon {
 class Toolkit;
 }
 
+class QMessageBox;
+
 namespace panyon::qt {
 
 class WindowWidget;
@@ -30,10 +35,10 @@ public:
     QtBackend();
     ~QtBackend() override;
 
-    // Hands a translated input to the model.
+    // Hands a translated input to the model (while a replay plays, to the player).
     void deliver(Window& window, const Input& input);
     // The game's clock.
-    PacedClock& clock() { return timers_.clock; }
+    PacedClock& clock() { return clock_; }
     // While held, the program's end waits: a played replay still reads the lines after the
     // end and may say why it stopped before the program goes.
     void holdQuit() { quitHeld_ = true; }
@@ -43,7 +48,10 @@ public:
     WindowWidget* widgetFor(const Window& window) const;
 
     // Backend
-    std::uint32_t clockMs() override;
+    std::uint64_t milliseconds() override;
+    void armDeadline(std::uint64_t atMilliseconds) override;
+    void cancelDeadline() override;
+    void inputArriving() override { clock_.inputArriving(); }
     void beep() override;
     void messageBox(std::string_view text, std::string_view title, const Window* owner) override;
     void quit(int status) override;
@@ -51,13 +59,10 @@ public:
     void windowClosed(Window& window) override;
     void windowRaised(Window& window) override;
     void windowChanged(Window& window) override;
-    void timerChanged(Timer& timer) override;
-    void haltTimers() override;
-    void inputArriving() override { timers_.clock.inputArriving(); }
-    TextSize measureText(const Font& font, std::string_view text) override;
+    TextSize measureLine(const Font& font, std::string_view line) override;
 
 protected:
-    // Keys of every window go to the model first (see Toolkit::keyDown).
+    // Keys of every window go to the model (see Toolkit::keyDown).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -77,12 +82,13 @@ private:
     };
 
     PaintCache paintCache_;
+    ClockWake wake_;
+    PacedClock clock_;
     std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
     std::unique_ptr<MotionReportWatch> motionWatch_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
-    ClockWake wake_;
-    RealTimeTimers timers_;
+    QMessageBox* openBox_ = nullptr;  // the message box waiting for its answer
     bool quitHeld_ = false;
     std::optional<int> heldQuit_;
 };

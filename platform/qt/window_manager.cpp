@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -78,6 +79,23 @@ void askForDesignedFrame(QWidget& top, const WindowDesign& design)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, motif, motif, 32,
                         static_cast<std::uint32_t>(hints.size()), hints.data());
     xcb_flush(connection);
+}
+
+void comeBackWhenMinimizedOnWayland(QWidget& top, std::function<bool()> wanted)
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    top.winId();  // makes the native window, whose requested states are watched
+    QObject::connect(top.windowHandle(), &QWindow::windowStateChanged, &top,
+                     [&top, wanted = std::move(wanted)](Qt::WindowState state) {
+                         if (state != Qt::WindowMinimized || !wanted()) return;
+                         QMetaObject::invokeMethod(&top, [&top, wanted] {
+                             if (!wanted()) return;
+                             top.hide();
+                             top.showNormal();
+                             top.raise();
+                             top.activateWindow();
+                         }, Qt::QueuedConnection);
+                     });
 }
 
 QSize frameExtra()

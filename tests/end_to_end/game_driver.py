@@ -189,6 +189,8 @@ class Window:
 class Desktop:
     """A private X server with the program running on it."""
 
+    screen = SCREEN  # the X server's screen: width x height x depth
+
     def __init__(self, program, shots_dir, window_manager=False, environment=None, arguments=()):
         self.program = program
         self.arguments = list(arguments)
@@ -222,7 +224,7 @@ class Desktop:
         try:
             with open(os.path.join(self.shots_dir, "xvfb.log"), "wb") as log:
                 self.xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
                      "-dpi", "96", "-nolisten", "tcp", "-noreset"],
                     pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log,
                     stderr=subprocess.STDOUT, start_new_session=True)

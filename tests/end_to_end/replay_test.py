@@ -131,10 +131,12 @@ class RecordingAndWatching(ReplayCase):
         self.assertEqual(self.desktop.wait_for_exit(), 0)
 
         text = pathlib.Path(self.recording).read_text(encoding="utf-8")
-        for kind in ("click Form3 Command1(0)", "move Form1 ", "down Form1 1 ", "up Form1 1 ", "key Form1 65",
-                     "down Form1 2 ", "click Form1 Command1", "click Form1 Owa",
-                     "# the program ended with status 0"):
+        # The presses and releases on the buttons, as they reached the model: which of them
+        # clicked is the model's to decide again when the replay plays.
+        for kind in ("down Form3 1 ", "up Form3 1 ", "move Form1 ", "down Form1 1 ", "up Form1 1 ", "key Form1 65",
+                     "down Form1 2 ", "# the program ended with status 0"):
             self.assertIn(kind, text)
+        self.assertNotIn("\nclick ", text)
         self.assertGreaterEqual(len(self.checks_in(self.recording)), 12)
         status, out, err = replay_in_tools(self.recording)
         self.assertEqual((status, err), (0, ""))

@@ -118,19 +118,13 @@ TEST(ReplayScript, KeyAndClickLines)
     }
 }
 
-TEST(ReplayScript, FocusWindowRequestAndShiftedKeyLines)
+TEST(ReplayScript, WindowRequestAndShiftedKeyLines)
 {
     const auto key = parseLine("key Form3 9 1");
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(std::get<KeyCommand>(*key).code, 9);
     EXPECT_EQ(std::get<KeyCommand>(*key).shift, 1);
     EXPECT_EQ(std::get<KeyCommand>(*parseLine("key Form1 65")).shift, 0);
-
-    const auto focus = parseLine("focus Form3 Command1(0)");
-    ASSERT_TRUE(focus.has_value());
-    EXPECT_EQ(std::get<FocusCommand>(*focus).form, 3);
-    EXPECT_EQ(std::get<FocusCommand>(*focus).control, (ControlName{"Command1", 0}));
-    EXPECT_FALSE(std::get<FocusCommand>(*parseLine("focus Form6  # to none")).control.has_value());
 
     const auto close = std::get<WindowRequestCommand>(*parseLine("close Form1"));
     EXPECT_EQ(close.kind, WindowRequestKind::Close);
@@ -306,7 +300,7 @@ TEST(ReplayScript, MessagesEscapeAndCutTheTokensTheyShow)
     const std::string sevens(kShownTokenBytes, '7');
     const Case cases[] = {
         {"wait \x1b[2J\x1b]0;title\x07", R"(not "\x1b[2J\x1b]0;title\x07")"},
-        {"ab\0cd 1"s, R"(unknown command "ab\x00cd" (the commands are rand, wait, move, down, up, key, click, focus, close, lost, check))", true},
+        {"ab\0cd 1"s, R"(unknown command "ab\x00cd" (the commands are rand, wait, move, down, up, key, click, close, lost, check))", true},
         {"key Form1 \x7f", R"(not "\x7f")"},
         {"key Form1 \xc2\x9b" "31m", R"(not "\xc2\x9b31m")"},  // the C1 control CSI
         {"key Form1 \xff\xfe", R"(not "\xff\xfe")"},
@@ -414,6 +408,30 @@ TEST(ReplayScript, LineNumbersPastTwoToTheThirtyFirst)
         ADD_FAILURE() << "a bad line was read";
     } catch (const ScriptError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("line 2147483650: MS must be a whole number", 0), 0u) << error.what();
+    }
+}
+
+// The script's bytes are counted over its lines that are not empty, each with its end: a
+// script of exactly the most the tool reads is read, one byte more is refused at the line
+// that passes it, and empty lines in between count for nothing.
+TEST(ReplayScript, AScriptIsReadUpToItsLongestAndRefusedPastIt)
+{
+    constexpr std::size_t kLine = 1 << 20;  // a comment line of 1 MiB, its end included
+    const std::string comment = "#" + std::string(kLine - 2, 'x') + "\n";
+    std::string whole;
+    for (std::size_t i = 0; i < kLongestScriptBytes / kLine; ++i) whole += comment + "\n\n";
+    {
+        std::istringstream in(whole);
+        EXPECT_TRUE(readScript(in).empty());
+    }
+    std::istringstream in(whole + "w");
+    try {
+        readScript(in);
+        ADD_FAILURE() << "a script past the longest was read";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(std::string(error.what()), "line " + std::to_string(3 * (kLongestScriptBytes / kLine) + 1) +
+                                                 ": the script goes on past " + std::to_string(kLongestScriptBytes) +
+                                                 " bytes (empty lines not counted), the most the tool reads");
     }
 }
 

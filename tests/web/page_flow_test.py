@@ -26,6 +26,12 @@ HELP = "特製ヘルプだーよ"
 TITLE = "タイトル"
 
 
+def designed(window):
+    """Whether a window's client area lies where the program's design places it (the
+    place the program gave the page, in CSS pixels)."""
+    return (window["left"], window["top"]) == (window["designed"]["left"], window["designed"]["top"])
+
+
 class Flow(page_driver.Checks):
     def __init__(self, browser, shots):
         super().__init__(shots)
@@ -44,8 +50,7 @@ class Flow(page_driver.Checks):
 
     def title(self):
         t = self.b.window(TITLE)
-        self.check((t["left"], t["top"]) == (3075 / 15, 3105 / 15), "the title window's client area is at its "
-                   "designed place (205, 207): %r" % ((t["left"], t["top"]),))
+        self.check(designed(t), "the title window's client area is at its designed place: %r" % ((t["left"], t["top"]),))
         self.check(t["boxes"] == [], "the title window's title bar has no boxes")
         picture = self.picture(t, "title")
         self.check(page_views.points_of(picture, (255, 128, 0), step=2) != [], "the title shows its orange lettering")
@@ -54,7 +59,7 @@ class Flow(page_driver.Checks):
 
     def battle(self):
         f = self.b.window(PLAY)
-        self.check((f["left"], f["top"]) == (144, 142), "the battle window opens at its designed place")
+        self.check(designed(f), "the battle window opens at its designed place")
         self.check(f["boxes"] == ["minimize", "close"], "the battle window has a minimize button and a close box")
         # Her magenta sleeves sit a little below the middle of her picture: wherever the
         # pointer goes, they keep the same place against it.
@@ -102,7 +107,7 @@ class Flow(page_driver.Checks):
         # Help, on the panel where it now stands.
         self.b.click_at(f["left"] + panel[0] + twips(2280 + 975 / 2), f["top"] + panel[1] + twips(480 + 120))
         h = self.b.window(HELP)
-        self.check((h["left"], h["top"]) == (117, 137), "the help window opens at its designed place")
+        self.check(designed(h), "the help window opens at its designed place")
         self.check(h["boxes"] == ["close"], "the help window has a close box only")
         self.picture(h, "help")
         box_x, box_y = self.b.at(h, 240 + 6255 / 2, 120 + 4095 / 2)
@@ -153,7 +158,7 @@ class Flow(page_driver.Checks):
                 self.b.mouse("mouseMoved", f["left"] + cx, f["top"] + min(cy + 6, 400))
             time.sleep(0.05)
         g = self.b.window(GAME_OVER, timeout=5)
-        self.check((g["left"], g["top"]) == (126, 195), "a crash opens the game-over window at its designed place")
+        self.check(designed(g), "a crash opens the game-over window at its designed place")
         poll(lambda: len(page_views.points_of(self.b.client_picture(self.b.window(GAME_OVER)),
                                               page_views.PALE_RED, step=4)) > 2000, 20, what="the ellipse")
         self.picture(g, "game-over")
@@ -172,9 +177,10 @@ class Flow(page_driver.Checks):
         self.check("終わりました" in text and "もう一度はじめる" in text, "the page says so and offers to start again")
         self.b.screenshot().save(self.shots / "end.png")
         # Start again, and quit from the title through its box.
-        self.b.evaluate("document.querySelector('.ended button').click()")
-        poll(lambda: self.b.evaluate("typeof panyonPage !== 'undefined' && panyonPage.titleDrawnAt !== null"), 30,
-             what="the page started again")
+        # The old page is marked, so that only the new one is taken for the page started again.
+        self.b.evaluate("window.endedPage = true; document.querySelector('.ended button').click()")
+        poll(lambda: self.b.evaluate("!window.endedPage && typeof panyonPage !== 'undefined' && "
+                                     "panyonPage.titleDrawnAt !== null"), 30, what="the page started again")
         t = self.b.window(TITLE)
         self.b.click_at(*self.b.at(t, 2400 + 2415 / 2, 1200 + 495 / 2))
         poll(lambda: self.b.evaluate("panyonPage.boxUp"), 5, what="the quit box")

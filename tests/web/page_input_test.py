@@ -2,12 +2,13 @@
 """The page's windows and input in headless Chromium: stacking, focus, dragging (kept
 inside the screen area), minimizing to the strip and restoring; keys; touch; and bad input:
 a pointer far outside the page, a window dragged off the screen, and the page hidden behind
-another tab while the battle runs (throttled timers: afterwards the steps keep their pace,
-never two within 51 ms, and nothing fails).
+another tab while the battle runs (it pauses, and the program's time stands still); the
+page's own buttons by the keyboard.
 
 usage: page_input_test.py SITE_DIR [SHOT_DIR]
 """
 
+import os
 import pathlib
 import sys
 import time
@@ -140,21 +141,26 @@ def touch(b, c, shots):
     f = b.window(PLAY)
     c.check(True, "a tap on the start button starts the game")
     finger = b.at(f, 1500, 4800)
+    lift = b.evaluate("panyonPage.touchLift()")
     b.touch("touchStart", [(0, finger)])
     time.sleep(0.3)
     picture = b.client_picture(f)
     picture.save(shots / "touch-fire.png")
     heroine = page_views.heroine_box(picture)
-    c.check(heroine is not None and abs(page_views.centre(heroine)[0] - twips(1500)) <= 3,
-            "a finger on the field brings the heroine under it: %r" % (heroine,))
+    # Her sleeves sit a little below the pointer's place (page_flow_test.py).
+    above = heroine and page_views.centre(heroine)[1] - (twips(4800) - lift)
+    c.check(heroine is not None and abs(page_views.centre(heroine)[0] - twips(1500)) <= 3 and 0 <= above <= 14
+            and abs(lift - 96 / 2.54) < 0.01,
+            "a finger on the field brings the heroine 1 cm (%.1f px) above it: %r" % (lift, heroine))
     c.check(len(page_views.shots(picture, (0, 0, 381, twips(4500)))) > 10, "the finger holds fire: shots fly")
     moved = b.at(f, 3500, 4800)
     for i in range(1, 6):
         b.touch("touchMove", [(0, (finger[0] + (moved[0] - finger[0]) * i / 5, finger[1]))])
     time.sleep(0.1)
     heroine = page_views.heroine_box(b.client_picture(f))
-    c.check(heroine is not None and abs(page_views.centre(heroine)[0] - twips(3500)) <= 3,
-            "she follows the finger: %r" % (heroine,))
+    above = heroine and page_views.centre(heroine)[1] - (twips(4800) - lift)
+    c.check(heroine is not None and abs(page_views.centre(heroine)[0] - twips(3500)) <= 3 and 0 <= above <= 14,
+            "she follows the finger, the same 1 cm above it: %r" % (heroine,))
     b.touch("touchMove", [(0, moved), (1, b.at(f, 800, 1500))])
     b.touch("touchStart", [(0, moved), (1, b.at(f, 800, 1500))])
     p = b.window(PAUSED)
@@ -170,32 +176,94 @@ def touch(b, c, shots):
 
 
 def hidden_tab(b, c):
+    """Hidden behind another tab, a running battle pauses as the right button pauses it and
+    the program's time stands still; shown again, it waits paused until resumed, then
+    steps at its pace."""
     f = start_battle(b)
-    time.sleep(0.5)
+    poll(lambda: steps(b) >= 5, 5, what="the battle to step")
+    heroine = page_views.heroine_box(b.client_picture(f))
     other = b.browser_call("Target.createTarget", url="about:blank")["targetId"]
     b.browser_call("Target.activateTarget", targetId=other)
-    hidden = poll(lambda: b.evaluate("document.visibilityState") == "hidden", 5, what="the page hidden")
-    b.evaluate("panyonPage.hiddenFrom = panyonPage.stepTimes.length")
-    events = b.evaluate("panyonPage.timerEvents")
-    time.sleep(4)
+    poll(lambda: b.evaluate("document.visibilityState") == "hidden", 5, what="the page hidden")
+    state = "[panyonPage.clock(), panyonPage.timers.size, panyonPage.timerEvents, panyonPage.stepTimes.length]"
+    hidden = b.evaluate(state)
+    c.check(b.window(PAUSED) is not None, "hidden, the battle pauses: the caption reads %s" % PAUSED)
+    began = b.evaluate("performance.now()")
+    poll(lambda: b.evaluate("performance.now()") - began > 1500, 10, what="time to pass while hidden")
+    later = b.evaluate(state)
+    c.check(later[0] == hidden[0] and later[1] == 0 and later[2:] == hidden[2:],
+            "while hidden the program's clock stands still and no timer of it runs: %r then %r" % (hidden, later))
     b.browser_call("Target.activateTarget", targetId=b.target_id)
     poll(lambda: b.evaluate("document.visibilityState") == "visible", 5, what="the page shown again")
-    time.sleep(1.5)
-    times = b.evaluate("panyonPage.stepTimes.slice(panyonPage.hiddenFrom)")
-    ticks = b.evaluate("panyonPage.stepTicks.slice(panyonPage.hiddenFrom)")
-    events = b.evaluate("panyonPage.timerEvents") - events
-    gaps = [later - earlier for earlier, later in zip(times, times[1:])]
-    stamps = [(later - earlier) % 2 ** 32 for earlier, later in zip(ticks, ticks[1:])]
-    c.check(hidden and len(times) > 10, "the battle went on behind the other tab and after: %d steps" % len(times))
-    c.check(len(times) <= events + 1, "one step at most per timer event: %d steps, %d events" % (len(times), events))
-    c.check(min(stamps) >= 51, "every step came more than 50 ms of the game's clock after the last: at least %d ms"
-            % min(stamps))
-    # A burst would be steps a few milliseconds apart; the timer's own jitter is one or two.
-    c.check(min(gaps) >= 45, "no burst of steps when the page comes back: the shortest gap is %.1f ms" % min(gaps))
-    tail = gaps[-15:]
-    c.check(max(tail) < 80, "the steps are back at their pace: the last gaps %r" % [round(g) for g in tail])
-    c.check(b.exceptions() == [], "no error: %r" % b.exceptions())
     b.browser_call("Target.closeTarget", targetId=other)
+    p = b.window(PAUSED)
+    picture = b.client_picture(p)
+    picture.save(b.shots / "hidden-paused.png")
+    panel = page_views.panel_box(picture)
+    near = heroine and panel and all(abs(a - h) <= 22 for a, h in zip(page_views.centre(panel), page_views.centre(heroine)))
+    c.check(bool(near), "shown again, the battle is paused with the panel over the heroine: panel %r, heroine %r"
+            % (panel, heroine))
+    poll(lambda: b.evaluate("panyonPage.clock()") > hidden[0], 5, what="the clock to go on")
+    c.check(b.evaluate("panyonPage.stepTimes.length") == hidden[3], "no step ran while hidden or since")
+    b.click_at(p["left"] + panel[0] + twips(2280 + 487), p["top"] + panel[1] + twips(240 + 120))
+    b.window(RESUMED)
+    poll(lambda: steps(b) >= hidden[3] + 15, 5, what="the battle to step again")
+    ticks = b.evaluate("panyonPage.stepTicks.slice(%d)" % hidden[3])
+    stamps = [(later - earlier) % 2 ** 32 for earlier, later in zip(ticks, ticks[1:])]
+    c.check(min(stamps) >= 51 and ticks[0] - hidden[0] < 2000,
+            "resumed, it steps at its pace on the clock that stood still: %r" % stamps[:8])
+    c.check(b.exceptions() == [], "no error: %r" % b.exceptions())
+
+
+def page_buttons_by_keys(b, c):
+    """Escape takes the keys to the page's own buttons, Tab goes through them, Enter
+    presses one; a click or Escape gives the keys back to the game."""
+    start_battle(b)
+    focused = "(() => { const e = document.activeElement; return e && e.tagName === 'BUTTON' ? " \
+              "(e.closest('#strip') ? 'strip' : e.className) : null; })()"
+    beeps = b.evaluate("panyonPage.beeps")
+    b.key("Escape", "Escape", 27)
+    c.check(b.evaluate(focused) == "minimize" and b.evaluate("panyonPage.beeps") == beeps,
+            "Escape in the battle reaches its minimize box, and the battle gets no key: %r" % b.evaluate(focused))
+    b.key("Tab", "Tab", 9)
+    c.check(b.evaluate(focused) == "close", "Tab goes on to the close box: %r" % b.evaluate(focused))
+    b.call("Input.dispatchKeyEvent", type="rawKeyDown", key="Tab", code="Tab", windowsVirtualKeyCode=9, modifiers=8)
+    b.call("Input.dispatchKeyEvent", type="keyUp", key="Tab", code="Tab", windowsVirtualKeyCode=9, modifiers=8)
+    b.key("Enter", "Enter", 13, "\r")
+    poll(lambda: b.evaluate("document.querySelectorAll('#minimized button').length") == 1, 5, what="minimized")
+    c.check(b.evaluate(focused) == "strip", "Shift+Tab and Enter minimize the battle; the keys go to its strip button")
+    b.key("Enter", "Enter", 13, "\r")
+    f = b.window(PLAY)
+    c.check(f["active"] and b.evaluate("document.querySelectorAll('#minimized button').length") == 0,
+            "Enter on the strip button restores the battle")
+    b.key("a", "KeyA", 65, "a")
+    poll(lambda: b.evaluate("panyonPage.beeps") > beeps, 3, what="the beep of a key shot")
+    c.check(True, "then the keys are the game's again: A fires and beeps")
+    b.key("Escape", "Escape", 27)
+    b.key("Escape", "Escape", 27)
+    b.key("a", "KeyA", 65, "a")
+    poll(lambda: b.evaluate("panyonPage.beeps") > beeps + 1, 3, what="the beep of a key shot")
+    c.check(b.evaluate(focused) is None, "Escape twice gives the keys back to the game")
+
+
+def audio(b, c):
+    """A beep before the player's first press waits and sounds at it; between beeps the
+    page holds no audio context."""
+    b.open(b.site_url)
+    b.evaluate("panyonPage.beep()")
+    c.check(b.evaluate("[panyonPage.beeps, panyonPage.tones]") == [1, 0], "a beep before any press does not sound yet")
+    t = b.window(TITLE)
+    b.click_at(*b.at(t, 600, 1500))  # her picture: the first press on the page
+    poll(lambda: b.evaluate("panyonPage.tones") == 1, 5, what="the waiting beep")
+    c.check(True, "it sounds at the player's first press")
+    poll(lambda: not b.evaluate("panyonPage.audioOpen()"), 5, what="the audio to close")
+    c.check(True, "after the tone the page closes its audio")
+    b.evaluate("panyonPage.beep()")
+    poll(lambda: b.evaluate("panyonPage.tones") == 2, 5, what="the next beep")
+    c.check(b.evaluate("!panyonPage.silent"), "the next beep opens audio anew and sounds")
+
+
+SCENARIOS = (window_manager, keys_on_title, touch, hidden_tab, page_buttons_by_keys, audio)
 
 
 def main():
@@ -206,9 +274,12 @@ def main():
     shots.mkdir(parents=True, exist_ok=True)
     c = page_driver.Checks(shots)
     try:
-        for scenario in (window_manager, keys_on_title, touch, hidden_tab):
+        # PANYON_SCENARIOS=touch,hidden_tab runs only those (while mending one).
+        chosen = os.environ.get("PANYON_SCENARIOS")
+        for scenario in [s for s in SCENARIOS if not chosen or s.__name__ in chosen.split(",")]:
             browser = page_driver.Browser()
             browser.site_url = site.url
+            browser.shots = shots
             try:
                 if scenario is touch:
                     scenario(browser, c, shots)

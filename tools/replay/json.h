@@ -23,11 +23,6 @@ std::size_t jsonStringLength(std::string_view text);
 // jsonString writes back the same way), no DEL, no C1 control, and nothing that is not UTF-8.
 std::optional<std::string> readJsonString(std::string_view literal);
 
-// The length of the printable UTF-8 sequence of more than one byte that starts at
-// text[at], or 0 when the bytes there are not one. C1 control characters (U+0080 to
-// U+009F) count as not printable.
-std::size_t printableUtf8Length(std::string_view text, std::size_t at);
-
 class JsonWriter {
 public:
     JsonWriter& beginObject();

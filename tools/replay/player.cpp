@@ -18,9 +18,15 @@ ReplayPlayer::ReplayPlayer(Program& program, Backend& backend, PacedClock& clock
     };
     program_.toolkit.random().setStrict(true);
     program_.toolkit.setWatch(this);
-    backend_.viewerInput = [this](Window&, const Input& input) {
-        // Closing any window ends the play; nothing else the viewer does reaches the game.
-        if (input.kind == InputKind::CloseRequest || input.kind == InputKind::WindowLost) endProgram();
+    backend_.viewerInput = [this](Window& window, const Input& input) {
+        // Closing any window ends the play; nothing else the viewer does reaches the game,
+        // except the desktop handing the keyboard to a window, which only shows where the
+        // focus is (and no recording has it).
+        if (input.kind == InputKind::CloseRequest || input.kind == InputKind::WindowLost) {
+            endProgram();
+        } else if (input.kind == InputKind::Activation && !program_.toolkit.handlingEvent()) {
+            program_.toolkit.input(window, input);
+        }
     };
 }
 

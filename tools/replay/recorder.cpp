@@ -86,7 +86,9 @@ void Recorder::timerEventBegins(Timer& /*timer*/)
 void Recorder::eventEnds()
 {
     if (--depth_ > 0 || finished_) return;
-    if (inInput_) {
+    // The desktop handing the keyboard to a window or taking it away changes only how the
+    // focus looks, which a replay does not show: it has no line.
+    if (inInput_ && !inputLine_.empty()) {
         catchUp(inputAt_);
         out_ += inputLine_;
         out_ += '\n';
@@ -159,7 +161,8 @@ void Recorder::write()
 std::string Recorder::inputLine(Window& window, const Input& input) const
 {
     const std::string form = program_.nameOf(window);
-    const std::string place = " " + jsonFloat(input.x) + " " + jsonFloat(input.y);
+    // The model has held the place to the pointer's reach, a float's worth.
+    const std::string place = " " + jsonFloat(static_cast<float>(input.x)) + " " + jsonFloat(static_cast<float>(input.y));
     switch (input.kind) {
     case InputKind::MouseDown:
         if (oneButton(input.button)) return "down " + form + " " + std::to_string(input.button) + place;
@@ -168,8 +171,8 @@ std::string Recorder::inputLine(Window& window, const Input& input) const
         if (oneButton(input.button)) return "up " + form + " " + std::to_string(input.button) + place;
         break;
     case InputKind::MouseMove:
-        if (input.button >= 0 && input.button <= 7) {
-            return "move " + form + place + (input.button != 0 ? " " + std::to_string(input.button) : "");
+        if (input.held >= 0 && input.held <= 7) {
+            return "move " + form + place + (input.held != 0 ? " " + std::to_string(input.held) : "");
         }
         break;
     case InputKind::KeyDown:
@@ -178,15 +181,15 @@ std::string Recorder::inputLine(Window& window, const Input& input) const
                    (input.shift != 0 ? " " + std::to_string(input.shift) : "");
         }
         break;
-    case InputKind::Click: return "click " + form + " " + controlText(*input.control);
+    case InputKind::Click: return "click " + form + " " + controlText(*input.clicked);
     case InputKind::CloseRequest: return "close " + form;
     case InputKind::WindowLost: return "lost " + form;
-    case InputKind::FocusChange: return "focus " + form + (input.control != nullptr ? " " + controlText(*input.control) : "");
+    case InputKind::Activation: return "";
     }
     // Nothing a backend hands the model comes here; were it to, the script says so where
     // it happened.
     return "# an input the replay language has no line for: kind " + std::to_string(static_cast<int>(input.kind)) +
-           ", button " + std::to_string(input.button) + ", key " + std::to_string(input.keyCode) + ", shift " +
+           ", button " + std::to_string(input.button) + ", held " + std::to_string(input.held) + ", key " + std::to_string(input.keyCode) + ", shift " +
            std::to_string(input.shift);
 }
 

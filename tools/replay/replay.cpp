@@ -38,7 +38,9 @@ Replay::Replay(std::ostream& out)
         json.endObject();
         print(json.text());
     };
-    executor_.onGatedStep = [this](const executor::GatedStep& step) { printStep(step); };
+    executor_.onGatedStep = [this](const executor::GatedTimer& step) { printStep(step); };
+    // A wait of days would go on stepping with nobody to read the lines.
+    executor_.stopAdvance = [this] { return !out_; };
 }
 
 int Replay::run(const std::vector<ScriptLine>& script, std::ostream& err)
@@ -50,12 +52,14 @@ int Replay::run(const std::vector<ScriptLine>& script, std::ostream& err)
         return kExitBadScript;
     }
     executor_.start();
+    if (!out_) return kExitInputOutput;
     for (const ScriptLine& line : script) {
         line_ = line.number;
         try {
             if (const std::optional<std::uint64_t> wait = runner_.run(line.command)) {
                 executor_.run(executor::AdvanceClock{*wait});
             }
+            if (!out_) return kExitInputOutput;
         } catch (const CheckMismatch& mismatch) {
             out_.flush();
             err << "panyon-replay: line " << line.number << ": " << mismatch.message << '\n';
@@ -73,7 +77,7 @@ int Replay::run(const std::vector<ScriptLine>& script, std::ostream& err)
         }
     }
     out_.flush();
-    return kExitDone;
+    return out_ ? kExitDone : kExitInputOutput;
 }
 
 // --- Printing ---------------------------------------------------------------------------------------
@@ -91,7 +95,7 @@ void Replay::beginLine(JsonWriter& json, const char* event) const
     json.key("clock").integer(executor_.backend.clock());
 }
 
-void Replay::printStep(const executor::GatedStep& step)
+void Replay::printStep(const executor::GatedTimer& step)
 {
     JsonWriter json;
     beginLine(json, "step");

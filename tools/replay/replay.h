@@ -21,11 +21,12 @@ public:
     Replay& operator=(const Replay&) = delete;
 
     // Starts the program, runs the script and returns the tool's exit status; a script
-    // error goes to err as "line N: message".
+    // error goes to err as "line N: message". Once the output stream has gone bad the run
+    // stops with kExitInputOutput, saying nothing: what failed is the stream's to tell.
     int run(const std::vector<ScriptLine>& script, std::ostream& err);
 
 private:
-    void printStep(const executor::GatedStep& step);
+    void printStep(const executor::GatedTimer& step);
     void beginLine(JsonWriter& json, const char* event) const;
     void print(const std::string& line);
 

@@ -139,35 +139,6 @@ ControlName parseControlName(std::string_view token)
     return control;
 }
 
-std::string quoteForMessage(std::string_view token)
-{
-    std::string out = "\"";
-    std::size_t at = 0;
-    while (at < token.size() && at < kShownTokenBytes) {
-        const auto byte = static_cast<unsigned char>(token[at]);
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
-            ++at;
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            out += static_cast<char>(byte);
-            ++at;
-        } else if (const std::size_t length = printableUtf8Length(token, at); length > 0) {
-            out.append(token.substr(at, length));
-            at += length;
-        } else {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-            ++at;
-        }
-    }
-    out += '"';
-    if (at < token.size()) out += "… (" + std::to_string(token.size()) + " bytes)";
-    return out;
-}
-
 namespace {
 
 // check NAME VALUE: VALUE is written as a step line writes it, and a string there may hold
@@ -306,29 +277,41 @@ std::optional<Command> parseLine(std::string_view line)
         const int form = parseFormName(words[1]);
         return ClickCommand{form, parseControlName(words[2])};
     }
-    if (name == "focus") {
-        expectArguments(words, 1, 2, "focus FORM [CONTROL]");
-        const int form = parseFormName(words[1]);
-        if (words.size() == 2) return FocusCommand{form, std::nullopt};
-        return FocusCommand{form, parseControlName(words[2])};
-    }
     if (name == "close") return WindowRequestCommand{WindowRequestKind::Close, parseWindowOnly(words, "close FORM")};
     if (name == "lost") return WindowRequestCommand{WindowRequestKind::Lost, parseWindowOnly(words, "lost FORM")};
     throw ScriptError("unknown command " + quoted(name) +
-                      " (the commands are rand, wait, move, down, up, key, click, focus, close, lost, check)");
+                      " (the commands are rand, wait, move, down, up, key, click, close, lost, check)");
 }
 
-// The lines are cut at LF, CR LF and a lone CR. Runs of blank lines, as long as they come, are
-// counted without looking at each one, and the count is 64-bit: a script may be any length.
+// The lines are cut at LF, CR LF and a lone CR. Runs of empty lines, as long as they come, are
+// counted without looking at each one, and the count is 64-bit.
 std::vector<ScriptLine> readScript(std::istream& in)
 {
     std::vector<ScriptLine> script;
-    std::int64_t ended = 0;  // lines ended so far
-    std::string line;        // the text of the line being read
-    bool open = false;       // a line has begun that has not ended
-    bool afterCr = false;    // the last line ended at a CR that closed a chunk: an LF may follow
+    std::int64_t ended = 0;      // lines ended so far
+    std::string line;            // the text of the line being read
+    bool open = false;           // a line has begun that has not ended
+    bool afterCr = false;        // the last line ended at a CR that closed a chunk: an LF may follow
+    std::size_t scriptBytes = 0;  // the bytes of the lines that are not empty, their ends included
+    const auto tooLong = [&](const std::string& what) {
+        return ScriptError("line " + std::to_string(ended + 1) + ": " + what);
+    };
+    const auto take = [&](std::string_view text) {
+        if (line.size() + text.size() > kLongestLineBytes) {
+            throw tooLong("the line is longer than " + std::to_string(kLongestLineBytes) +
+                          " bytes, the most a line may hold");
+        }
+        // The line's end is counted with the line.
+        if (scriptBytes + text.size() + 1 > kLongestScriptBytes) {
+            throw tooLong("the script goes on past " + std::to_string(kLongestScriptBytes) +
+                          " bytes (empty lines not counted), the most the tool reads");
+        }
+        scriptBytes += text.size();
+        line.append(text);
+    };
     const auto endLine = [&] {
         ++ended;
+        ++scriptBytes;
         try {
             if (std::optional<Command> command = parseLine(line)) script.push_back({ended, std::move(*command)});
         } catch (const ScriptError& error) {
@@ -359,10 +342,10 @@ std::vector<ScriptLine> readScript(std::istream& in)
             open = true;
             const std::size_t end = text.find_first_of("\r\n", at);
             if (end == std::string_view::npos) {
-                line.append(text.substr(at));
+                take(text.substr(at));
                 break;
             }
-            line.append(text.substr(at, end - at));
+            take(text.substr(at, end - at));
             endLine();
             at = end + 1;
             if (text[end] == '\r') {

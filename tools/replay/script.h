@@ -7,7 +7,6 @@
 //   up FORM BUTTON X Y    mouse release
 //   key FORM CODE [SHIFT] key press with a virtual-key code (65 is A); SHIFT: 1 Shift, 2 Ctrl, 4 Alt
 //   click FORM CONTROL    click on a button by name: Owa, Command1(0), ...
-//   focus FORM [CONTROL]  the player moved the keyboard focus to a control, or to none
 //   close FORM            the window manager asks to close the window
 //   lost FORM             the window is gone from the screen (another program destroyed it)
 //   check NAME VALUE      the member NAME of a step line holds VALUE here, or the replay stops
@@ -24,6 +23,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/message_text.h"
 
 namespace panyon::replay {
 
@@ -69,11 +70,6 @@ struct ClickCommand {
     ControlName control;
 };
 
-struct FocusCommand {
-    int form;
-    std::optional<ControlName> control;  // none: the focus left every control
-};
-
 // A request of the desktop about a whole window.
 enum class WindowRequestKind : std::uint8_t { Close, Lost };
 
@@ -90,8 +86,8 @@ struct CheckCommand {
     std::string value;  // as a step line would write it
 };
 
-using Command = std::variant<RandCommand, WaitCommand, MouseCommand, KeyCommand, ClickCommand, FocusCommand,
-                             WindowRequestCommand, CheckCommand>;
+using Command =
+    std::variant<RandCommand, WaitCommand, MouseCommand, KeyCommand, ClickCommand, WindowRequestCommand, CheckCommand>;
 
 struct ScriptLine {
     std::int64_t number;  // from 1, counting every line of the script
@@ -101,6 +97,13 @@ struct ScriptLine {
 // One line of a script; nothing for a blank or comment line. Throws ScriptError.
 std::optional<Command> parseLine(std::string_view line);
 
+// The most a script may hold, so that endless input is refused rather than kept: the bytes
+// of one line (its end not counted), and the bytes of all its lines that are not empty
+// (line ends counted), which bounds what the tool keeps. Empty lines cost nothing and are
+// only counted.
+inline constexpr std::size_t kLongestLineBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kLongestScriptBytes = std::size_t{32} << 20;
+
 // Reads a whole script. Throws ScriptError with the line number in its message.
 std::vector<ScriptLine> readScript(std::istream& in);
 
@@ -109,11 +112,9 @@ int parseFormName(std::string_view token);
 // A control name, plain or with an index in parentheses. Throws ScriptError.
 ControlName parseControlName(std::string_view token);
 
-// A token of the script as an error message shows it: in quotes, with every control byte,
-// byte that is not UTF-8, backslash and quote escaped (\x1b, \\, \"), and cut after
-// kShownTokenBytes bytes with "…" and the whole length after the closing quote. The message
-// thus holds no NUL and nothing a terminal would act on, and stays short.
-std::string quoteForMessage(std::string_view token);
-inline constexpr std::size_t kShownTokenBytes = 48;
+// A token of the script as an error message shows it: quoted, escaped and cut after
+// kShownTokenBytes bytes (message_text.h).
+using panyon::quoteForMessage;
+inline constexpr std::size_t kShownTokenBytes = kShownMessageBytes;
 
 }  // namespace panyon::replay

@@ -23,9 +23,8 @@ std::string shownControl(const ControlName& control)
     return control.index < 0 ? name : name + "(" + std::to_string(control.index) + ")";
 }
 
-// What is wrong with naming the control on the window, or "" when its design has it (and it
-// is a button, where a button is wanted).
-std::string controlProblem(Program& program, int form, const ControlName& control, bool button)
+// What is wrong with naming the button on the window, or "" when its design has it.
+std::string buttonProblem(Program& program, int form, const ControlName& control)
 {
     Window& window = program.window(form);
     const std::string where = " on " + std::string(program.nameOf(window));
@@ -44,7 +43,7 @@ std::string controlProblem(Program& program, int form, const ControlName& contro
     }
     if (found == nullptr && !array) return name + where + " is not a control array";
     if (found == nullptr) return "no element " + shownControl(control) + where;
-    if (button && found->kind != ControlKind::Button) return shownControl(control) + where + " is not a button";
+    if (found->kind != ControlKind::Button) return shownControl(control) + where + " is not a button";
     return "";
 }
 
@@ -70,12 +69,9 @@ ScriptRunner::ScriptRunner(Program& program)
 void ScriptRunner::checkControls(const std::vector<ScriptLine>& script) const
 {
     for (const ScriptLine& line : script) {
-        std::string problem;
-        if (const auto* click = std::get_if<ClickCommand>(&line.command)) {
-            problem = controlProblem(program_, click->form, click->control, true);
-        } else if (const auto* focus = std::get_if<FocusCommand>(&line.command); focus != nullptr && focus->control) {
-            problem = controlProblem(program_, focus->form, *focus->control, false);
-        }
+        const auto* click = std::get_if<ClickCommand>(&line.command);
+        if (click == nullptr) continue;
+        const std::string problem = buttonProblem(program_, click->form, click->control);
         if (!problem.empty()) throw ScriptError("line " + std::to_string(line.number) + ": " + problem);
     }
 }
@@ -114,16 +110,6 @@ std::optional<std::uint64_t> ScriptRunner::run(const Command& command)
             throw ScriptError("no button " + shownControl(click->control) + " on " + program_.nameOf(window));
         }
         deliver(window, Input::click(*button));
-    } else if (const auto* focus = std::get_if<FocusCommand>(&command)) {
-        Window& window = openForm(focus->form);
-        Control* control = nullptr;
-        if (focus->control) {
-            control = window.find(focus->control->name, focus->control->index);
-            if (control == nullptr) {
-                throw ScriptError("no control " + shownControl(*focus->control) + " on " + program_.nameOf(window));
-            }
-        }
-        deliver(window, Input::focus(control));
     } else if (const auto* request = std::get_if<WindowRequestCommand>(&command)) {
         Window& window = openForm(request->form);
         deliver(window, request->kind == WindowRequestKind::Close ? Input::closeRequest() : Input::windowLost());

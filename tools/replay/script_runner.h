@@ -24,6 +24,7 @@ inline constexpr int kExitDone = 0;          // the script ran to its end
 inline constexpr int kExitBadScript = 2;     // a line cannot be read or run
 inline constexpr int kExitOutOfRandom = 3;   // a draw found no scripted value left
 inline constexpr int kExitCheckFailed = 4;   // a check found another value than the recorded one
+inline constexpr int kExitInputOutput = 5;   // standard input could not be read or standard output written
 
 // The clock reading when a replay starts, in milliseconds.
 inline constexpr std::uint32_t kStartClock = 100000;
@@ -40,8 +41,8 @@ public:
     // Hands an input of a line to the program; straight to the toolkit unless set.
     std::function<void(Window&, const Input&)> deliver;
 
-    // Every control a line names must be one of its window's design (a click's a button),
-    // whether or not the window is open yet: a misspelt name is found before anything runs.
+    // Every button a click names must be one of its window's design, whether or not the
+    // window is open yet: a misspelt name is found before anything runs.
     // Throws ScriptError, its message starting with the line.
     void checkControls(const std::vector<ScriptLine>& script) const;
 
