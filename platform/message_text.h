@@ -8,10 +8,10 @@
 
 namespace panyon {
 
-// The length of the printable UTF-8 sequence of more than one byte that starts at
-// text[at], or 0 when the bytes there are not one. C1 control characters (U+0080 to
-// U+009F) count as not printable.
-std::size_t printableUtf8Length(std::string_view text, std::size_t at);
+// The length in bytes of the printable character that starts at text[at] (a printable ASCII
+// character, or a UTF-8 sequence of a character that is not a C1 control, U+0080 to
+// U+009F), or 0 when the bytes there are not one.
+std::size_t printableLength(std::string_view text, std::size_t at);
 
 // The bytes of such a text that a message shows at most.
 inline constexpr std::size_t kShownMessageBytes = 48;

@@ -131,10 +131,7 @@ std::optional<std::string> readJsonString(std::string_view literal)
             }
             default: return std::nullopt;
             }
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            out += static_cast<char>(byte);
-            ++at;
-        } else if (const std::size_t length = printableUtf8Length(text, at); length > 0) {
+        } else if (const std::size_t length = printableLength(text, at); length > 0) {
             out.append(text.substr(at, length));
             at += length;
         } else {

@@ -1,11 +1,12 @@
 // The recorder: writes the game being played as a replay script, line by line as it is
 // played. At the model's doors it sees every input the model takes, every timer event and
-// every random value drawn; it writes each input as its line (but for the desktop handing
-// the keyboard to a window, which changes only how the focus looks), the time between them as
+// every random value drawn; it writes each input as its line (but the desktop handing a
+// window the keyboard, which changes only how the focus looks), the time between them as
 // waits, the values drawn as rand lines before the line that draws them, and, about once a
 // second and at the end, checks of what the game holds. Whatever backend the program runs
-// on, the script plays the same game in the replay tool, as long as the backend runs its
-// timers as the replay tool does (platform/paced_clock.h on the desktop and the page).
+// on, the script plays the same game in the replay tool, as long as the backend runs the
+// toolkit's timetable as the replay tool does (platform/paced_clock.h on the desktop and the
+// page).
 #pragma once
 
 #include <cstdint>
