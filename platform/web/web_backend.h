@@ -2,8 +2,9 @@
 // title bar, place, stacking and which window has the keys); its client area is one canvas
 // on which the backend paints the controls as the model has them, and its rich-text box is
 // a scrolling part of the page. Pointer, key, close and activation events come back from
-// the page raw, as Input values; the toolkit's one deadline is the page's setTimeout; the
-// clock is performance.now().
+// the page raw, as Input values. The game's clock is the page's (performance.now(), held
+// while the page is hidden), paced (platform/paced_clock.h); it wakes the toolkit's
+// timetable through the page's one setTimeout.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/paced_clock.h"
 #include "platform/web/window_painter.h"
 
 namespace panyon::web {
@@ -38,8 +40,10 @@ public:
     void scrollRepeat(int window);
     // The page gave the window the keys (active) or took them away.
     void activation(int window, bool active);
-    // The deadline's setTimeout came.
+    // The clock's setTimeout came.
     void deadlineDue();
+    // The game's clock.
+    PacedClock& clock() { return clock_; }
     // Draws what changed since the last paint.
     void paint();
     // Everything of the window is painted again (a new devicePixelRatio).
@@ -49,6 +53,7 @@ public:
     std::uint64_t milliseconds() override;
     void armDeadline(std::uint64_t atMilliseconds) override;
     void cancelDeadline() override;
+    void inputArriving() override { clock_.inputArriving(); }
     void beep() override;
     void messageBox(std::string_view text, std::string_view title, const Window* owner) override;
     void quit(int status) override;
@@ -68,8 +73,18 @@ private:
     void deliver(int id, const Input& input);
     void requestPaint();
 
+    // The clock's wake-ups: the page's one timer.
+    class ClockWake : public PacedClock::Host {
+    public:
+        std::int64_t monotonicNanoseconds() override;
+        void wakeAt(std::int64_t monotonicNanoseconds) override;
+        void cancelWake() override;
+    };
+
     std::map<int, OpenWindow> windows_;
     int nextWindowId_ = 1;
+    ClockWake wake_;
+    PacedClock clock_;
     bool paintRequested_ = false;
 };
 
