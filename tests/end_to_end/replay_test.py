@@ -18,7 +18,8 @@ import tempfile
 
 import game_case
 import views
-from game_case import BATTLE, BATTLE_PAUSED, BATTLE_RESUMED, QUIT_BOX, RESUME_BUTTON, GameTestCase
+from game_case import (BATTLE, BATTLE_PAUSED, BATTLE_RESUMED, CONTINUE_BUTTON, GAME_OVER, QUIT_BOX, RESUME_BUTTON,
+                       GameTestCase)
 from game_driver import WINDOW_TIMEOUT, poll
 
 TOOLS = {"native": None, "wasm": None}
@@ -69,11 +70,29 @@ class ReplayCase(GameTestCase):
 
     def pause(self, battle):
         """Pauses with the heroine at the left of the field, where the whole status panel
-        comes to her."""
-        self.wait_until_seen(battle, lambda p: (views.heroine(p) or (999,))[0] < 110, "the heroine at the left")
-        self.desktop.press(3)
-        self.desktop.release(3)
-        poll(lambda: battle.caption() == BATTLE_PAUSED, WINDOW_TIMEOUT, what="the pause")
+        comes to her; returns the battle window, paused. The enemies fall where the random
+        generator puts them, and two hits can shoot the heroine down before she gets there:
+        then the game-over window's continue button starts a new battle and the play goes
+        on in that one, as a player would go on."""
+        for _ in range(3):
+            def at_the_left_or_over(picture):
+                if self.desktop.visible_window(GAME_OVER) is not None:
+                    return "over"
+                return "at the left" if (views.heroine(picture) or (999,))[0] < 110 else None
+
+            if self.wait_until_seen(battle, at_the_left_or_over,
+                                    "the heroine at the left, or the game over") == "at the left":
+                self.desktop.press(3)
+                self.desktop.release(3)
+                poll(lambda: battle.caption() == BATTLE_PAUSED, WINDOW_TIMEOUT, what="the pause")
+                return battle
+            over = self.desktop.find_window(GAME_OVER)
+            self.desktop.move(over.centre_of(*CONTINUE_BUTTON))
+            self.desktop.click(1)
+            battle = self.desktop.find_window(BATTLE)
+            self.desktop.wait_window_gone(GAME_OVER)
+            self.play_a_little(battle)
+        self.fail("the heroine was shot down three times before she could pause")
 
     def settled_panel(self, battle, label=None):
         """The status panel's box in client pixels once it has stopped moving: the same in
@@ -119,12 +138,12 @@ class RecordingAndWatching(ReplayCase):
         battle = self.start_battle()
         self.play_a_little(battle)
         self.desktop.key(battle, "a")
-        self.pause(battle)
+        battle = self.pause(battle)
         panel = self.settled_panel(battle, label="paused")
         self.desktop.move(self.panel_button(battle, panel, RESUME_BUTTON))
         self.desktop.click(1)
         poll(lambda: battle.caption() == BATTLE_RESUMED, WINDOW_TIMEOUT, what="the resume")
-        self.pause(battle)
+        battle = self.pause(battle)
         panel = self.settled_panel(battle)
         self.desktop.move(self.panel_button(battle, panel, QUIT_ON_PANEL))
         self.desktop.click(1)
@@ -191,7 +210,7 @@ class SessionsKept(ReplayCase):
     def test_each_session_is_kept_in_the_state_folder(self):
         battle = self.start_battle()
         self.play_a_little(battle)
-        self.pause(battle)
+        battle = self.pause(battle)
         panel = self.settled_panel(battle)
         self.desktop.move(self.panel_button(battle, panel, QUIT_ON_PANEL))
         self.desktop.click(1)
