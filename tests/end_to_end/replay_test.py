@@ -201,6 +201,14 @@ class RecordingAndWatching(ReplayCase):
         self.assertEqual(self.desktop.wait_for_exit(), 4)
         self.assertIn("panyongame: %s: %s\n" % (tampered, message), self.desktop.program_log())
 
+        # Another program destroying the box answers it as its OK does.
+        self.desktop.start_program(["--play", tampered, "--speed", "8"])
+        box = poll(lambda: self.desktop.visible_window(PROGRAM_TITLE), WINDOW_TIMEOUT, interval=0.1,
+                   what="the message box")
+        self.desktop.xdotool("windowclose", box.id)
+        self.assertEqual(self.desktop.wait_for_exit(), 4)
+        self.assertIn("panyongame: %s: %s\n" % (tampered, message), self.desktop.program_log())
+
 
 class SessionsKept(ReplayCase):
 
