@@ -42,7 +42,16 @@ bool makeFolders(const std::string& folder)
 struct SessionName {
     std::string stamp;  // 2025-06-01-203015
     int number = 1;
-    std::string file() const { return stamp + (number > 1 ? "-" + std::to_string(number) : "") + ".replay"; }
+    std::string file() const
+    {
+        std::string name = stamp;
+        if (number > 1) {
+            name += '-';
+            name += std::to_string(number);
+        }
+        name += ".replay";
+        return name;
+    }
 };
 
 std::optional<SessionName> readSessionName(const std::string& file)

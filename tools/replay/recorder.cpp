@@ -162,7 +162,10 @@ std::string Recorder::inputLine(Window& window, const Input& input) const
 {
     const std::string form = program_.nameOf(window);
     // The model has held the place to the pointer's reach, a float's worth.
-    const std::string place = " " + jsonFloat(static_cast<float>(input.x)) + " " + jsonFloat(static_cast<float>(input.y));
+    std::string place = " ";
+    place += jsonFloat(static_cast<float>(input.x));
+    place += ' ';
+    place += jsonFloat(static_cast<float>(input.y));
     switch (input.kind) {
     case InputKind::MouseDown:
         if (oneButton(input.button)) return "down " + form + " " + std::to_string(input.button) + place;
@@ -172,13 +175,16 @@ std::string Recorder::inputLine(Window& window, const Input& input) const
         break;
     case InputKind::MouseMove:
         if (input.held >= 0 && input.held <= 7) {
-            return "move " + form + place + (input.held != 0 ? " " + std::to_string(input.held) : "");
+            std::string line = "move " + form + place;
+            if (input.held != 0) line += ' ' + std::to_string(input.held);
+            return line;
         }
         break;
     case InputKind::KeyDown:
         if (input.keyCode >= 1 && input.keyCode <= 255 && input.shift >= 0 && input.shift <= 7) {
-            return "key " + form + " " + std::to_string(input.keyCode) +
-                   (input.shift != 0 ? " " + std::to_string(input.shift) : "");
+            std::string line = "key " + form + " " + std::to_string(input.keyCode);
+            if (input.shift != 0) line += ' ' + std::to_string(input.shift);
+            return line;
         }
         break;
     case InputKind::Click: return "click " + form + " " + controlText(*input.clicked);
