@@ -19,8 +19,9 @@ class Toolkit;
 class Window;
 
 struct TextSize {
-    float width;   // twips
-    float height;  // twips
+    float width;    // twips: as far as the line's letters reach (an italic line leans past its advance)
+    float height;   // twips
+    float advance;  // twips: where the next letter would start; a line is centred on it
 };
 
 class Backend {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "assets/embedded_assets.h"
 #include "platform/numbers.h"
+#include "platform/rich_text_view.h"
 #include "platform/toolkit.h"
 #include "platform/window.h"
 
@@ -223,6 +225,21 @@ StatusBar::StatusBar(Window& window, const ControlDesign& design)
 RichTextBox::RichTextBox(Window& window, const ControlDesign& design)
     : Control(window, design), document_(design.document ? design.document : ""), font_(design.font)
 {
+}
+
+RichTextBox::~RichTextBox() = default;
+
+RichTextView& RichTextBox::view() const
+{
+    if (!view_) {
+        const std::span<const unsigned char> rtf =
+            document_.empty() ? std::span<const unsigned char>() : assets::embeddedFile("help/" + document_);
+        const PixelRect place = pixelRect(*this);
+        view_ = std::make_unique<RichTextView>(window().toolkit().textRuns(),
+                                               std::string_view(reinterpret_cast<const char*>(rtf.data()), rtf.size()),
+                                               place.width, place.height);
+    }
+    return *view_;
 }
 
 }  // namespace panyon

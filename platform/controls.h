@@ -7,18 +7,21 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/design.h"
 #include "platform/picture.h"
+#include "platform/pixels.h"
 #include "platform/run_time_error.h"
 
 namespace panyon {
 
 class Window;
 class Frame;
+class RichTextView;
 
 struct MouseEventArgs {
     std::int16_t button;  // MouseDown, MouseUp: the button that went down or up; MouseMove: the buttons held
@@ -89,6 +92,10 @@ private:
 
 private:
     friend class Window;
+    // Where the control was last drawn, in its window's client area (nothing while hidden),
+    // and whether a change of it waits to be drawn.
+    PixelRect drawnAt_;
+    bool changeNoted_ = false;
     ControlKind kind_;
     std::string name_;
     std::int16_t index_;
@@ -244,13 +251,20 @@ private:
 class RichTextBox : public Control {
 public:
     RichTextBox(Window& window, const ControlDesign& design);
+    ~RichTextBox() override;
     const std::string& document() const { return document_; }
     const Font& font() const { return font_; }
     bool takesFocus() const override { return true; }
+    // What the box shows and where it is scrolled to: the document laid out the first time
+    // it is asked for.
+    RichTextView& view() const;
+    // The view scrolled or its bar changed: the box is drawn again.
+    void viewChanged() { changed(); }
 
 private:
     std::string document_;
     Font font_;
+    mutable std::unique_ptr<RichTextView> view_;
 };
 
 // A control array addressed by index from 0, as the rules write it: TEKI(i).

@@ -76,7 +76,8 @@ TextSize HeadlessBackend::measureLine(const Font& font, std::string_view line)
             width += em;  // the lead byte of a multi-byte character
         }
     }
-    return {static_cast<float>(std::ceil(width) * kTwipsPerPixel), static_cast<float>((em + 2) * kTwipsPerPixel)};
+    const auto twips = static_cast<float>(std::ceil(width) * kTwipsPerPixel);
+    return {twips, static_cast<float>((em + 2) * kTwipsPerPixel), twips};
 }
 
 }  // namespace panyon
