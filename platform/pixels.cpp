@@ -44,7 +44,7 @@ PixelRect pixelRect(const Control& control)
 
 int pixelsForPoints(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
 
-std::vector<PixelRect> tilesOf(const std::vector<PixelRect>& rects)
+std::vector<PixelRect> bandsOf(const std::vector<PixelRect>& rects)
 {
     std::vector<int> edges;  // every row where some rectangle starts or ends
     edges.reserve(rects.size() * 2);
@@ -56,10 +56,11 @@ std::vector<PixelRect> tilesOf(const std::vector<PixelRect>& rects)
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
 
-    std::vector<PixelRect> tiles;
-    std::vector<std::size_t> open;  // the tiles that end with the band above
-    std::vector<std::size_t> band;  // those that end with the band being read
-    std::vector<std::pair<int, int>> spans;  // [left, right) of the band being read
+    std::vector<PixelRect> banded;
+    std::vector<std::pair<int, int>> spans;      // [left, right) of one band
+    std::vector<std::pair<int, int>> lastSpans;  // those of the band above, if it is adjacent
+    std::size_t lastBandStart = 0;
+    int lastBottom = 0;
     for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
         const int top = edges[e], bottom = edges[e + 1];
         spans.clear();
@@ -76,21 +77,46 @@ std::vector<PixelRect> tilesOf(const std::vector<PixelRect>& rects)
             }
         }
         spans.resize(kept);
-        band.clear();
-        for (const auto& [left, right] : spans) {
-            // A span as wide as one of the band just above, and touching it, makes it longer.
-            const auto grows = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
-                return tiles[i].left == left && tiles[i].right() == right && tiles[i].bottom() == top;
-            });
-            if (grows != open.end()) {
-                tiles[*grows].height = bottom - tiles[*grows].top;
-                band.push_back(*grows);
-            } else {
-                band.push_back(tiles.size());
-                tiles.push_back({left, top, right - left, bottom - top});
-            }
+        if (spans.empty()) {
+            lastSpans.clear();
+            continue;
         }
-        open.swap(band);
+        if (spans == lastSpans && lastBottom == top) {
+            // The same spans as the band just above: that band grows instead.
+            for (std::size_t i = lastBandStart; i < banded.size(); ++i) banded[i].height = bottom - banded[i].top;
+        } else {
+            lastBandStart = banded.size();
+            for (const auto& [left, right] : spans) banded.push_back({left, top, right - left, bottom - top});
+            lastSpans = spans;
+        }
+        lastBottom = bottom;
+    }
+    return banded;
+}
+
+std::vector<PixelRect> tilesOf(const std::vector<PixelRect>& rects)
+{
+    std::vector<PixelRect> tiles;
+    std::vector<std::size_t> open;  // the tiles that end with the band above
+    std::vector<std::size_t> band;  // those that end with the band being read
+    int bandTop = 0;
+    for (const PixelRect& rect : bandsOf(rects)) {
+        if (band.empty() || rect.top != bandTop) {
+            open.swap(band);
+            band.clear();
+            bandTop = rect.top;
+        }
+        // A span as wide as one of the band just above, and touching it, makes it longer.
+        const auto grows = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
+            return tiles[i].left == rect.left && tiles[i].right() == rect.right() && tiles[i].bottom() == rect.top;
+        });
+        if (grows != open.end()) {
+            tiles[*grows].height = rect.bottom() - tiles[*grows].top;
+            band.push_back(*grows);
+        } else {
+            band.push_back(tiles.size());
+            tiles.push_back(rect);
+        }
     }
     return tiles;
 }

@@ -32,10 +32,14 @@ PixelRect pixelRect(const Control& control);
 // The pixel size of a point size at 96 dpi, rounded to the nearest pixel.
 int pixelsForPoints(double points);
 
-// Rectangles that together cover exactly what the given ones cover, none overlapping
-// another: cut into bands wherever a rectangle starts or ends, the spans of each band
-// joined, and a span that goes on through the bands below it joined again into one
-// rectangle, so that a moved sprite is one rectangle and two sprites at two heights two.
+// Rectangles that together cover exactly what the given ones cover, in bands: cut wherever
+// a rectangle starts or ends, the spans of each band joined and sorted from left to right,
+// and a band with the same spans as the one just above it joined to it (the banded form a
+// desktop toolkit keeps a region in).
+std::vector<PixelRect> bandsOf(const std::vector<PixelRect>& rects);
+// The same, none overlapping another, with each span that goes on through the bands below
+// it joined again into one rectangle: a moved sprite is one rectangle, two sprites at two
+// heights two. Drawing a rectangle at a time, each the only clip, is quickest.
 std::vector<PixelRect> tilesOf(const std::vector<PixelRect>& rects);
 
 // Takes away from the rectangles what the cover covers; a rectangle partly covered keeps

@@ -130,12 +130,13 @@ void Toolkit::endProgram(int status)
 TextSize Toolkit::measureText(const Font& font, std::string_view text)
 {
     textRuns_.trim();
-    TextSize size{0, 0, 0};
+    TextSize size{0, 0, 0, 0};
     for (const std::string_view line : captionLines(text)) {
         const TextSize& measured = textRuns_.size(textRuns_.id(font, line));
         size.width = std::max(size.width, measured.width);
         size.advance = std::max(size.advance, measured.advance);
         size.height += measured.height;
+        size.naturalHeight += measured.naturalHeight;
     }
     return size;
 }

@@ -156,12 +156,13 @@ private:
         std::int32_t run;
         double advance;
         double height;
+        double naturalHeight;
     };
     Measured line(const Font& font, std::string_view text)
     {
         const std::int32_t run = toolkit_.textRuns().id(font, text);
         const TextSize& size = toolkit_.textRuns().size(run);
-        return {run, size.advance / kTwipsPerPixel, size.height / kTwipsPerPixel};
+        return {run, size.advance / kTwipsPerPixel, size.height / kTwipsPerPixel, size.naturalHeight / kTwipsPerPixel};
     }
 
     void drawPicture(const PictureBox& picture, PixelRect place)
@@ -227,7 +228,7 @@ private:
         const PixelRect inside = place.inset(2).moved(shift, shift);
         const std::vector<std::string_view> lines = captionLines(button.caption());
         double height = 0;
-        for (const std::string_view text : lines) height += line(button.font(), text).height;
+        for (const std::string_view text : lines) height += line(button.font(), text).naturalHeight;
         list_.clip(inside);
         double y = inside.top + (inside.height - height) / 2;
         for (const std::string_view text : lines) {
@@ -264,9 +265,9 @@ private:
         list_.fill({panel.left + 1, panel.top, 1, panel.height}, look::kDark);
         list_.fill({panel.right() - 2, panel.top, 1, panel.height}, look::kLight);
         const Measured text = line(Font{}, bar.panelText());
-        const double top = panel.top + std::floor((panel.height - text.height) / 2);
+        const double top = panel.top + (panel.height - text.naturalHeight) / 2;
         list_.clip(panel.inset(1));
-        list_.text(static_cast<float>(panel.left + 6), static_cast<float>(top), text.run, kWindowText);
+        list_.text(static_cast<float>(panel.left + 5), static_cast<float>(top), text.run, kWindowText);
         list_.unclip();
     }
 

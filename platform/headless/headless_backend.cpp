@@ -77,7 +77,8 @@ TextSize HeadlessBackend::measureLine(const Font& font, std::string_view line)
         }
     }
     const auto twips = static_cast<float>(std::ceil(width) * kTwipsPerPixel);
-    return {twips, static_cast<float>((em + 2) * kTwipsPerPixel), twips};
+    const auto height = static_cast<float>((em + 2) * kTwipsPerPixel);
+    return {twips, height, twips, height};
 }
 
 }  // namespace panyon

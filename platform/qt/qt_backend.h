@@ -1,7 +1,7 @@
-// The Qt backend: one top-level widget per open window, real widgets for the child-window
-// controls drawn as the model says, one deadline timer that wakes the toolkit's timetable,
-// QMessageBox for message boxes, and the system's monotonic clock. Mouse, keys and the
-// desktop's activation of a window reach the model raw, through deliver().
+// The Qt backend: one top-level widget per open window, on which the toolkit's draw lists
+// are painted, one deadline timer that wakes the toolkit's timetable, QMessageBox for
+// message boxes, and the system's monotonic clock. Mouse, keys and the desktop's
+// activation of a window reach the model raw, through deliver().
 #pragma once
 
 #include <QObject>
@@ -12,7 +12,7 @@
 #include "platform/backend.h"
 #include "platform/input.h"
 #include "platform/qt/deadline_timer.h"
-#include "platform/qt/paint_cache.h"
+#include "platform/qt/draw_list_painter.h"
 #include "platform/qt/pointer_motion.h"
 #include "platform/qt/system_bell.h"
 #include "platform/qt/window_manager.h"
@@ -34,7 +34,7 @@ public:
 
     // Hands a translated input to the model.
     void deliver(Window& window, const Input& input);
-    PaintCache& paintCache() { return paintCache_; }
+    DrawListPainter& painter() { return painter_; }
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
 
@@ -59,7 +59,7 @@ private:
     void windowDestroyed(unsigned long nativeWindow);
     WindowWidget* widgetForNative(unsigned long nativeWindow) const;
 
-    PaintCache paintCache_;
+    DrawListPainter painter_;
     DeadlineTimer deadline_;
     std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
     std::unique_ptr<MotionReportWatch> motionWatch_;
