@@ -64,7 +64,7 @@ bool HeadlessBackend::advanceToNextTimer()
 
 TextSize HeadlessBackend::measureLine(const Font& font, std::string_view line)
 {
-    const double points = font.isDefault() ? 9.0 : font.points;
+    const double points = font.isDefault() ? kDefaultFontPoints : font.points;
     const double em = std::round(points * 96.0 / 72.0);
     double width = 0;
     for (const char c : line) {
