@@ -1,6 +1,6 @@
 #include "platform/draw_list.h"
 
-#include <bit>
+#include <cstring>
 
 namespace panyon {
 
@@ -17,6 +17,21 @@ void DrawList::add(DrawOp op, const PixelRect& rect, std::int32_t a, std::int32_
 namespace {
 
 std::int32_t word(Rgb rgb) { return static_cast<std::int32_t>(packed(rgb)); }
+
+// The bits of a float as a word and back (the page's compiler has no std::bit_cast).
+std::int32_t bitsOf(float value)
+{
+    std::int32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatOf(std::int32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 }  // namespace
 
@@ -42,7 +57,7 @@ void DrawList::oval(const PixelRect& rect, Rgb fill, Rgb outline)
 
 void DrawList::text(float x, float y, std::int32_t run, Rgb colour)
 {
-    add(DrawOp::Text, {std::bit_cast<std::int32_t>(x), std::bit_cast<std::int32_t>(y), 0, 0}, word(colour), 0, run);
+    add(DrawOp::Text, {bitsOf(x), bitsOf(y), 0, 0}, word(colour), 0, run);
 }
 
 void DrawList::clip(const PixelRect& rect) { add(DrawOp::Clip, rect.empty() ? PixelRect{} : rect); }
@@ -65,8 +80,8 @@ DrawList::Command DrawList::at(std::size_t index) const
     Command command{static_cast<DrawOp>(w[0]), {w[1], w[2], w[3], w[4]}, static_cast<std::uint32_t>(w[5]),
                     static_cast<std::uint32_t>(w[6]), w[7], 0, 0};
     if (command.op == DrawOp::Text) {
-        command.x = std::bit_cast<float>(w[1]);
-        command.y = std::bit_cast<float>(w[2]);
+        command.x = floatOf(w[1]);
+        command.y = floatOf(w[2]);
         command.rect = {};
     }
     return command;
