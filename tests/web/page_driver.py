@@ -254,3 +254,28 @@ class Browser:
         changed is painted."""
         self.evaluate("document.fonts.ready.then(() => new Promise(r => requestAnimationFrame(() => "
                       "requestAnimationFrame(r))))")
+
+    # --- The rich-text box --------------------------------------------------------------------
+    def text_scroll(self, window_id):
+        """Where the window's rich-text box stands: [the view's top, the document's height,
+        the view's height], in CSS pixels."""
+        return self.evaluate("[0, 1, 2].map((what) => panyonPage.module._panyon_web_rich_text_scroll(%d, what))"
+                             % window_id)
+
+    def texts(self, window_id):
+        """The lines of text the program draws in the whole of a window, in the order drawn."""
+        return self.evaluate("""(() => {
+          const m = panyonPage.module, count = m._malloc(4), texts = [];
+          const at = m._panyon_web_whole_list(%d, count) >> 2;
+          for (let i = 0; i < m.HEAP32[count >> 2]; i++) {
+            if (m.HEAP32[at + 8 * i] !== 5) continue;
+            const run = m._panyon_web_text_run(m.HEAP32[at + 8 * i + 7]) >> 2;
+            const [text, length] = m.HEAP32.subarray(run, run + 2);
+            texts.push(new TextDecoder().decode(m.HEAPU8.slice(text, text + length)));
+          }
+          m._free(count);
+          return texts;
+        })()""" % window_id)
+
+    def wheel(self, x, y, delta):
+        self.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=0, deltaY=delta)
