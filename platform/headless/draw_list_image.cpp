@@ -6,6 +6,8 @@
 
 #include "assets/embedded_assets.h"
 #include "platform/frame_metrics.h"
+#include "platform/toolkit.h"
+#include "platform/window.h"
 
 namespace panyon {
 
@@ -139,6 +141,16 @@ void DrawListImage::run(const DrawList& list, const TextRuns& runs)
             break;
         }
     }
+}
+
+DrawListImage drawnWhole(Toolkit& toolkit, const Window& window)
+{
+    const int width = toPixels(window.clientWidth()), height = toPixels(window.clientHeight());
+    DrawList list;
+    toolkit.draw(window, {{0, 0, width, height}}, list);
+    DrawListImage image(width, height);
+    image.run(list, toolkit.textRuns());
+    return image;
 }
 
 }  // namespace panyon

@@ -19,6 +19,9 @@
 
 namespace panyon {
 
+class Toolkit;
+class Window;
+
 class DrawListImage {
 public:
     DrawListImage(int width, int height) : width_(width), height_(height), pixels_(std::size_t(width) * height, 0) {}
@@ -42,5 +45,8 @@ private:
     std::vector<std::uint32_t> pixels_;
     std::vector<PixelRect> clips_;
 };
+
+// The whole client area of the window as the model has it now.
+DrawListImage drawnWhole(Toolkit& toolkit, const Window& window);
 
 }  // namespace panyon

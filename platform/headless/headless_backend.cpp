@@ -54,6 +54,33 @@ void HeadlessBackend::advance(std::uint64_t ms)
     now_ = target;
 }
 
+void HeadlessBackend::windowOpened(Window& window) { pictures_[&window].reset(); }
+
+void HeadlessBackend::windowClosed(Window& window) { pictures_.erase(&window); }
+
+void HeadlessBackend::paint()
+{
+    if (toolkit() == nullptr) return;
+    DrawList list;
+    for (auto& [window, picture] : pictures_) {
+        const std::vector<PixelRect> changed = toolkit()->takeChangedArea(*window);
+        if (!picture) {
+            picture = drawnWhole(*toolkit(), *window);
+            continue;
+        }
+        if (changed.empty()) continue;
+        list.clear();
+        toolkit()->draw(*window, changed, list);
+        picture->run(list, toolkit()->textRuns());
+    }
+}
+
+const DrawListImage* HeadlessBackend::picture(const Window& window) const
+{
+    const auto found = pictures_.find(&window);
+    return found == pictures_.end() || !found->second ? nullptr : &*found->second;
+}
+
 bool HeadlessBackend::advanceToNextTimer()
 {
     const std::optional<std::uint64_t> due = nextTimerDue();
