@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/design.h"
@@ -17,6 +18,7 @@ namespace panyon {
 
 class Toolkit;
 class Window;
+struct Input;
 
 struct TextSize {
     float width;    // twips: as far as the line's letters reach (an italic line leans past its advance)
@@ -43,6 +45,11 @@ public:
     // Toolkit::deadlineReached. There is one deadline at a time; arming again moves it.
     virtual void armDeadline(std::uint64_t atMilliseconds) = 0;
     virtual void cancelDeadline() = 0;
+    // An input is at the model's door: a backend whose clock follows real time brings it up
+    // to now first, reaching the deadline on the way if it is due by then, so that the input
+    // comes after the timer events due by its moment, as it does in the time order of a
+    // replay.
+    virtual void inputArriving() {}
 
     virtual void beep() = 0;
     // A modal message box with one OK button and no icon, over the window whose event shows
@@ -63,6 +70,9 @@ public:
 
     // Width and height of one line of text in a font (no line breaks in it).
     virtual TextSize measureLine(const Font& font, std::string_view line) = 0;
+
+    // While a replay plays, the viewer's own inputs go here instead of to the model.
+    std::function<void(Window& window, const Input& input)> viewerInput;
 
 private:
     Toolkit* toolkit_ = nullptr;

@@ -4,14 +4,11 @@
 
 namespace panyon {
 
-namespace {
-
-// The length of the UTF-8 sequence that starts at text[at], or 0 when the bytes there are
-// not one. C1 control characters (U+0080 to U+009F) count as not printable.
-std::size_t printableUtf8Length(std::string_view text, std::size_t at)
+std::size_t printableLength(std::string_view text, std::size_t at)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
+    if (lead >= 0x20 && lead < 0x7F) return 1;
     std::size_t length = 0;
     std::uint32_t code = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -37,8 +34,6 @@ std::size_t printableUtf8Length(std::string_view text, std::size_t at)
     return length;
 }
 
-}  // namespace
-
 std::string quoteForMessage(std::string_view text, std::size_t shownBytes)
 {
     std::string out = "\"";
@@ -49,10 +44,7 @@ std::string quoteForMessage(std::string_view text, std::size_t shownBytes)
             out += '\\';
             out += static_cast<char>(byte);
             ++at;
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            out += static_cast<char>(byte);
-            ++at;
-        } else if (const std::size_t length = printableUtf8Length(text, at); length > 0) {
+        } else if (const std::size_t length = printableLength(text, at); length > 0) {
             out.append(text.substr(at, length));
             at += length;
         } else {

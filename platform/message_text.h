@@ -8,6 +8,11 @@
 
 namespace panyon {
 
+// The length in bytes of the printable character that starts at text[at] (a printable ASCII
+// character, or a UTF-8 sequence of a character that is not a C1 control, U+0080 to
+// U+009F), or 0 when the bytes there are not one.
+std::size_t printableLength(std::string_view text, std::size_t at);
+
 // The bytes of such a text that a message shows at most.
 inline constexpr std::size_t kShownMessageBytes = 48;
 

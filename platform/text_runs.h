@@ -3,7 +3,9 @@
 // backend turns each line into its own form (a laid-out line, a string of the page) once and
 // keeps it until the table starts afresh. Captions that change (the score, the HP) bring new
 // lines all game long: the table starts afresh, with a new generation, when it has held
-// kKept lines and a draw list is about to be made.
+// kKept lines and a line is about to be measured or a draw list made. A window shows a few
+// dozen lines at most, so a small table is enough, and its memory stays within a few tens
+// of kilobytes however long the game runs (a line costs about 250 bytes).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +40,7 @@ public:
     void trim();
     std::size_t size() const { return runs_.size(); }
 
-    static constexpr std::size_t kKept = 4096;
+    static constexpr std::size_t kKept = 128;
 
 private:
     Backend& backend_;

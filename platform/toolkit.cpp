@@ -104,7 +104,12 @@ void Toolkit::flushClosed()
 
 // --- Services -------------------------------------------------------------------------
 
-float Toolkit::rnd() { return random_.next(); }
+float Toolkit::rnd()
+{
+    const float value = random_.next();
+    if (watch_ != nullptr) watch_->randomDrawn(value);
+    return value;
+}
 
 void Toolkit::randomize() { random_.reseed(backend_.clockMs()); }
 
@@ -280,15 +285,22 @@ void Toolkit::deadlineReached()
     }
     if (repeating_ != nullptr && repeatDue_ <= now) runRepeat();
     armFirstDeadline();
+    if (watch_ != nullptr) watch_->momentOver();
 }
 
 void Toolkit::timerFired(Timer& timer)
 {
     const EventWindow scope(*this, &timer.window());
+    bool watched = false;
     dispatch([&] {
         if (!timer.active()) return;
+        if (watch_ != nullptr) {
+            watch_->timerEventBegins(timer);
+            watched = true;
+        }
         if (timer.TimerEvent) timer.TimerEvent();
     });
+    if (watched && watch_ != nullptr) watch_->eventEnds();
 }
 
 // --- Input --------------------------------------------------------------------------------
@@ -392,28 +404,33 @@ void Toolkit::notePressedLook(Window& window, float x, float y)
 
 void Toolkit::input(Window& window, const Input& input)
 {
+    // The backend's clock comes up to the input first (it may run timer events due by then).
+    backend_.inputArriving();
     const EventWindow scope(*this, &window);
+    // The handlers see a mouse place held to the pointer's reach (other inputs have none).
+    Input held = input;
+    held.x = holdToPointerReach(input.x);
+    held.y = holdToPointerReach(input.y);
+    bool watched = false;
     dispatch([&] {
         if (!window.isOpen()) return;
-        switch (input.kind) {
-        case InputKind::MouseDown:
-        case InputKind::MouseMove:
-        case InputKind::MouseUp: {
-            Input held = input;
-            held.x = holdToPointerReach(input.x);
-            held.y = holdToPointerReach(input.y);
-            if (input.kind == InputKind::MouseDown) mouseDown(window, held);
-            else if (input.kind == InputKind::MouseMove) mouseMove(window, held);
-            else mouseUp(window, held);
-            break;
+        CommandButton* clicked = held.clicked;
+        if (held.kind == InputKind::Click &&
+            (clicked == nullptr || clicked->detached() || &clicked->window() != &window)) {
+            return;
         }
-        case InputKind::KeyDown: keyDown(window, input); break;
-        case InputKind::Click: {
-            CommandButton* button = input.clicked;
-            if (button == nullptr || button->detached() || &button->window() != &window) return;
-            if (button->Click) button->Click();
-            break;
+        if (watch_ != nullptr) {
+            watch_->inputBegins(window, held);
+            watched = true;
         }
+        switch (held.kind) {
+        case InputKind::MouseDown: mouseDown(window, held); break;
+        case InputKind::MouseMove: mouseMove(window, held); break;
+        case InputKind::MouseUp: mouseUp(window, held); break;
+        case InputKind::KeyDown: keyDown(window, held); break;
+        case InputKind::Click:
+            if (clicked->Click) clicked->Click();
+            break;
         case InputKind::CloseRequest:
             if (window.design().closeBox) unload(window);
             break;
@@ -427,8 +444,8 @@ void Toolkit::input(Window& window, const Input& input)
             }
             break;
         case InputKind::Activation:
-            if (window.active_ == input.active) return;
-            window.active_ = input.active;
+            if (window.active_ == held.active) return;
+            window.active_ = held.active;
             // The focused control shows its focus only while the window has the keyboard.
             if (window.focused() != nullptr) window.noteChanged(*window.focused());
             break;
@@ -440,6 +457,7 @@ void Toolkit::input(Window& window, const Input& input)
         }
         }
     });
+    if (watched && watch_ != nullptr) watch_->eventEnds();
 }
 
 void Toolkit::mouseDown(Window& window, const Input& input)

@@ -26,6 +26,7 @@
 #include "platform/run_time_error.h"
 #include "platform/text_runs.h"
 #include "platform/timer_schedule.h"
+#include "platform/toolkit_watch.h"
 
 namespace panyon {
 
@@ -85,6 +86,11 @@ public:
     }
     std::uint32_t millisecondsUntilTickGateOpens(std::uint32_t now) const { return tickGate_ ? tickGate_(now) : 0; }
 
+    // The watch told of every input taken, timer event and random draw (nullptr: none).
+    void setWatch(ToolkitWatch* watch) { watch_ = watch; }
+    // An input or timer event is being handled.
+    bool handlingEvent() const { return depth_ > 0; }
+
     bool ended() const { return ended_; }
     int exitStatus() const { return exitStatus_; }
     const std::string& programTitle() const { return programTitle_; }
@@ -114,7 +120,7 @@ public:
 
     // --- Timers, from the backend ---------------------------------------------------------
     // The backend's deadline came (Backend::armDeadline): every timer event due by now runs,
-    // each once, the first due first.
+    // each once, the first due first; then the watch hears that the moment is over.
     void deadlineReached();
     // When the next timer event is due, on the backend's count; empty when no timer runs.
     std::optional<std::uint64_t> nextTimerDue() const;
@@ -258,6 +264,7 @@ private:
     std::uint64_t repeatDue_ = 0;
     std::optional<std::uint64_t> armedDeadline_;
     Window* eventWindow_ = nullptr;
+    ToolkitWatch* watch_ = nullptr;
     int depth_ = 0;
     bool ended_ = false;
     bool halted_ = false;

@@ -59,7 +59,18 @@ if(PANYON_WEB_BUILD_DIR)
   add_test(NAME web_page_buttons
            COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_buttons_test.py ${panyon_web_site}
                    ${panyon_web_runs}/page_buttons)
-  set(panyon_browser_tests web_page_flow web_page_input web_page_shell web_page_buttons)
+  # Replays on the page: recorded, played from links, files and drops, shared with both
+  # replay tools and (with Qt) the desktop.
+  set(panyon_page_replay_desktop)
+  if(PANYON_QT)
+    set(panyon_page_replay_desktop --program $<TARGET_FILE:panyongame>)
+  endif()
+  add_test(NAME web_page_replays
+           COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_replay_test.py ${panyon_web_site}
+                   ${panyon_web_runs}/page_replays --tool $<TARGET_FILE:panyon-replay>
+                   --wasm-tool ${panyon_web_build}/panyon-replay.js
+                   --record-session $<TARGET_FILE:panyon-record-session> ${panyon_page_replay_desktop})
+  set(panyon_browser_tests web_page_flow web_page_input web_page_shell web_page_buttons web_page_replays)
   if(PANYON_QT)
     add_test(NAME web_window_looks
              COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/window_look_test.py ${panyon_web_site}

@@ -42,14 +42,17 @@ void roomForStepsOfPictures()
     if (bytes < kWanted) setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &kWanted, sizeof kWanted);
 }
 
+std::int64_t monotonicNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 QtBackend::QtBackend()
-    : deadline_(
-          [this] {
-              if (Toolkit* model = toolkit()) model->deadlineReached();
-          },
-          nullptr),
+    : wake_(*this),
+      // The monotonic clock counts from system start, as the game's millisecond clock does.
+      clock_(wake_, *this, static_cast<std::uint64_t>(monotonicNanoseconds() / 1000000)),
       destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); })),
       motionWatch_(std::make_unique<MotionReportWatch>([this](unsigned long window, const ReportedPointer& place, bool hint) {
           if (WindowWidget* widget = widgetForNative(window)) widget->motionReported(place, hint);
@@ -68,6 +71,10 @@ QtBackend::~QtBackend()
 
 void QtBackend::deliver(Window& window, const Input& input)
 {
+    if (viewerInput) {
+        viewerInput(window, input);
+        return;
+    }
     if (Toolkit* model = toolkit()) model->input(window, input);
 }
 
@@ -77,33 +84,19 @@ WindowWidget* QtBackend::widgetFor(const Window& window) const
     return found == widgets_.end() ? nullptr : found->second;
 }
 
-namespace {
+std::uint64_t QtBackend::milliseconds() { return clock_.milliseconds(); }
 
-std::int64_t monotonicNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+void QtBackend::armDeadline(std::uint64_t atMilliseconds) { clock_.armDeadline(atMilliseconds); }
 
-// How far into its millisecond a timer's event is due: past the millisecond's start
-// whatever the rounding between the clock reads, well before its end.
-constexpr std::int64_t kIntoTheMillisecondNs = 20000;
+void QtBackend::cancelDeadline() { clock_.cancelDeadline(); }
 
-}  // namespace
+QtBackend::ClockWake::ClockWake(QtBackend& backend) : timer_([&backend] { backend.clock_.woke(); }, nullptr) {}
 
-std::uint64_t QtBackend::milliseconds()
-{
-    // The monotonic clock counts from system start, as the game's millisecond clock does.
-    return static_cast<std::uint64_t>(monotonicNanoseconds() / 1000000);
-}
+std::int64_t QtBackend::ClockWake::monotonicNanoseconds() { return qt::monotonicNanoseconds(); }
 
-void QtBackend::armDeadline(std::uint64_t atMilliseconds)
-{
-    // At the start of that millisecond of the clock: the toolkit's timetable names the
-    // millisecond in which the first event can do something.
-    deadline_.startAt(static_cast<std::int64_t>(atMilliseconds) * 1000000 + kIntoTheMillisecondNs);
-}
+void QtBackend::ClockWake::wakeAt(std::int64_t monotonicNanoseconds) { timer_.startAt(monotonicNanoseconds); }
 
-void QtBackend::cancelDeadline() { deadline_.stop(); }
+void QtBackend::ClockWake::cancelWake() { timer_.stop(); }
 
 void QtBackend::beep() { bell_.ring(); }
 
@@ -168,7 +161,21 @@ void QtBackend::messageBox(std::string_view text, std::string_view title, const 
     openBox_ = outer;
 }
 
-void QtBackend::quit(int status) { QCoreApplication::exit(status); }
+void QtBackend::quit(int status)
+{
+    if (quitHeld_) {
+        heldQuit_ = status;
+        return;
+    }
+    QCoreApplication::exit(status);
+}
+
+void QtBackend::releaseQuit()
+{
+    quitHeld_ = false;
+    if (heldQuit_) QCoreApplication::exit(*heldQuit_);
+    heldQuit_.reset();
+}
 
 void QtBackend::windowOpened(Window& window)
 {

@@ -1,16 +1,19 @@
 // The Qt backend: one top-level widget per open window, on which the toolkit's draw lists
-// are painted, one deadline timer that wakes the toolkit's timetable, QMessageBox for
-// message boxes, and the system's monotonic clock. Mouse, keys and the desktop's
-// activation of a window reach the model raw, through deliver().
+// are painted, QMessageBox for message boxes, and the game's clock: the system's monotonic
+// clock, paced (platform/paced_clock.h), which wakes the toolkit's timetable through one
+// deadline timer. Mouse, keys and the desktop's activation of a window reach the model
+// raw, through deliver().
 #pragma once
 
 #include <QObject>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/paced_clock.h"
 #include "platform/qt/deadline_timer.h"
 #include "platform/qt/draw_list_painter.h"
 #include "platform/qt/pointer_motion.h"
@@ -32,9 +35,15 @@ public:
     QtBackend();
     ~QtBackend() override;
 
-    // Hands a translated input to the model.
+    // Hands a translated input to the model (while a replay plays, to the player).
     void deliver(Window& window, const Input& input);
     DrawListPainter& painter() { return painter_; }
+    // The game's clock.
+    PacedClock& clock() { return clock_; }
+    // While held, the program's end waits: a played replay still reads the lines after the
+    // end and may say why it stopped before the program goes.
+    void holdQuit() { quitHeld_ = true; }
+    void releaseQuit();
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
 
@@ -42,6 +51,7 @@ public:
     std::uint64_t milliseconds() override;
     void armDeadline(std::uint64_t atMilliseconds) override;
     void cancelDeadline() override;
+    void inputArriving() override { clock_.inputArriving(); }
     void beep() override;
     void messageBox(std::string_view text, std::string_view title, const Window* owner) override;
     void quit(int status) override;
@@ -60,12 +70,27 @@ private:
     WindowWidget* widgetForNative(unsigned long nativeWindow) const;
 
     DrawListPainter painter_;
-    DeadlineTimer deadline_;
+    // The clock's wake-ups: one timer armed for a moment of the monotonic clock.
+    class ClockWake : public PacedClock::Host {
+    public:
+        explicit ClockWake(QtBackend& backend);
+        std::int64_t monotonicNanoseconds() override;
+        void wakeAt(std::int64_t monotonicNanoseconds) override;
+        void cancelWake() override;
+
+    private:
+        DeadlineTimer timer_;
+    };
+
+    ClockWake wake_;
+    PacedClock clock_;
     std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
     std::unique_ptr<MotionReportWatch> motionWatch_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
     QMessageBox* openBox_ = nullptr;  // the message box waiting for its answer
+    bool quitHeld_ = false;
+    std::optional<int> heldQuit_;
 };
 
 }  // namespace panyon::qt

@@ -92,7 +92,12 @@ void comeBackWhenMinimizedOnWayland(QWidget& top, std::function<bool()> wanted)
                          QMetaObject::invokeMethod(&top, [&top, wanted] {
                              if (!wanted()) return;
                              top.hide();
-                             top.showNormal();
+                             // The title bar minimized the native window alone: the widget's
+                             // own state never changed, so showNormal() would leave the native
+                             // window minimized, and shown so, it would ask the compositor to
+                             // minimize it again as soon as it is made.
+                             top.windowHandle()->setWindowStates(Qt::WindowNoState);
+                             top.show();
                              top.raise();
                              top.activateWindow();
                          }, Qt::QueuedConnection);

@@ -40,4 +40,13 @@ void panyon_page_beep();
 void panyon_page_message_box(const char* text, const char* title, int owner);
 void panyon_page_quit(int status);
 void panyon_page_request_paint();
+
+// --- Replays (site/replays.js) ----------------------------------------------------------------
+// Lines of the session's recording, whole lines, to be kept in the browser's storage.
+void panyon_page_record(const char* lines, int length);
+// A played replay stopped short: the replay tool's message ("line 12: check ...") and status.
+void panyon_page_replay_stopped(const char* message, int status);
+// A played replay is over and the program has ended: the replay tool's status for it, and
+// the gated steps it played.
+void panyon_page_replay_finished(int status, int steps);
 }

@@ -15,8 +15,8 @@ namespace panyon::web {
 
 namespace {
 
-// The page's one timer, the toolkit's deadline.
-constexpr int kDeadlineTimer = 1;
+// The page's one timer, the clock's wake-up.
+constexpr int kClockWakeTimer = 1;
 
 }  // namespace
 
@@ -31,6 +31,13 @@ std::string cssFont(const Font& font)
     css += std::to_string(pixelsForPoints(font.isDefault() ? kDefaultFontPoints : font.points)) + "px ";
     return css + kFamilies[static_cast<int>(face)];
 }
+
+WebBackend::WebBackend()
+    : clock_(wake_, *this, static_cast<std::uint64_t>(std::max(0.0, std::floor(panyon_page_clock()))))
+{
+}
+
+WebBackend::~WebBackend() = default;
 
 WebBackend::OpenWindow* WebBackend::find(int id)
 {
@@ -56,6 +63,10 @@ void WebBackend::deliver(int id, const Input& input)
 {
     OpenWindow* open = find(id);
     if (open == nullptr || toolkit() == nullptr) return;
+    if (viewerInput) {
+        viewerInput(*open->window, input);
+        return;
+    }
     toolkit()->input(*open->window, input);
 }
 
@@ -101,10 +112,7 @@ int WebBackend::touchRole(int window, double x, double y)
 
 void WebBackend::activation(int window, bool active) { deliver(window, Input::activation(active)); }
 
-void WebBackend::deadlineDue()
-{
-    if (toolkit() != nullptr) toolkit()->deadlineReached();
-}
+void WebBackend::deadlineDue() { clock_.woke(); }
 
 std::vector<PixelRect> WebBackend::wholeArea(const Window& window)
 {
@@ -164,21 +172,28 @@ const DrawList* WebBackend::wholeList(int window)
 
 // --- Backend --------------------------------------------------------------------------------
 
-std::uint64_t WebBackend::milliseconds()
+std::uint64_t WebBackend::milliseconds() { return clock_.milliseconds(); }
+
+void WebBackend::armDeadline(std::uint64_t atMilliseconds) { clock_.armDeadline(atMilliseconds); }
+
+void WebBackend::cancelDeadline() { clock_.cancelDeadline(); }
+
+std::int64_t WebBackend::ClockWake::monotonicNanoseconds()
 {
-    // Milliseconds since the page began (the rules read its low 32 bits, which wrap).
-    const double now = std::floor(panyon_page_clock());
-    return static_cast<std::uint64_t>(std::max(0.0, now));
+    // Milliseconds since the page began, with a fraction.
+    return static_cast<std::int64_t>(std::max(0.0, panyon_page_clock()) * 1e6);
 }
 
-void WebBackend::armDeadline(std::uint64_t atMilliseconds)
+void WebBackend::ClockWake::wakeAt(std::int64_t monotonicNanoseconds)
 {
-    const std::uint64_t now = milliseconds();
-    const std::uint64_t delay = atMilliseconds > now ? atMilliseconds - now : 0;
-    panyon_page_set_timer(kDeadlineTimer, static_cast<int>(std::min<std::uint64_t>(delay, 65535)));
+    // setTimeout counts whole milliseconds and never comes early by its own clock; a wake-up
+    // that still comes a little early is asked for again.
+    const std::int64_t wait = monotonicNanoseconds - this->monotonicNanoseconds();
+    const std::int64_t ms = wait <= 0 ? 0 : (wait + 999999) / 1000000;
+    panyon_page_set_timer(kClockWakeTimer, static_cast<int>(std::min<std::int64_t>(ms, 65535)));
 }
 
-void WebBackend::cancelDeadline() { panyon_page_clear_timer(kDeadlineTimer); }
+void WebBackend::ClockWake::cancelWake() { panyon_page_clear_timer(kClockWakeTimer); }
 
 void WebBackend::beep() { panyon_page_beep(); }
 

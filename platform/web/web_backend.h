@@ -2,8 +2,9 @@
 // title bar, place, stacking and which window has the keys); its client area is one canvas
 // on which the page carries out the toolkit's draw list of what changed, handed over once a
 // paint as one run of numbers in the program's memory. Pointer, wheel, key, close and
-// activation events come back from the page raw, as Input values; the toolkit's one deadline
-// is the page's setTimeout; the clock is performance.now().
+// activation events come back from the page raw, as Input values. The game's clock is the
+// page's (performance.now(), held while the page is hidden), paced (platform/paced_clock.h);
+// it wakes the toolkit's timetable through the page's one setTimeout.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/draw_list.h"
 #include "platform/input.h"
+#include "platform/paced_clock.h"
 
 namespace panyon::web {
 
@@ -23,6 +25,9 @@ std::string cssFont(const Font& font);
 
 class WebBackend : public Backend {
 public:
+    WebBackend();
+    ~WebBackend() override;
+
     // --- From the page ----------------------------------------------------------------------
     // A pointer press (kind 0), move (1) or release (2) at a client place in CSS pixels;
     // button is the one that changed (1 left, 2 right, 4 middle), held the buttons down.
@@ -38,8 +43,10 @@ public:
     int touchRole(int window, double x, double y);
     // The page gave the window the keys (active) or took them away.
     void activation(int window, bool active);
-    // The deadline's setTimeout came.
+    // The clock's setTimeout came.
     void deadlineDue();
+    // The game's clock.
+    PacedClock& clock() { return clock_; }
     // Has the page draw what changed since the last paint.
     void paint();
     // Everything of the window is drawn again at the next paint (a new devicePixelRatio).
@@ -53,6 +60,7 @@ public:
     std::uint64_t milliseconds() override;
     void armDeadline(std::uint64_t atMilliseconds) override;
     void cancelDeadline() override;
+    void inputArriving() override { clock_.inputArriving(); }
     void beep() override;
     void messageBox(std::string_view text, std::string_view title, const Window* owner) override;
     void quit(int status) override;
@@ -74,8 +82,18 @@ private:
     void requestPaint();
     static std::vector<PixelRect> wholeArea(const Window& window);
 
+    // The clock's wake-ups: the page's one timer.
+    class ClockWake : public PacedClock::Host {
+    public:
+        std::int64_t monotonicNanoseconds() override;
+        void wakeAt(std::int64_t monotonicNanoseconds) override;
+        void cancelWake() override;
+    };
+
     std::map<int, OpenWindow> windows_;
     int nextWindowId_ = 1;
+    ClockWake wake_;
+    PacedClock clock_;
     bool paintRequested_ = false;
     DrawList list_;
     std::vector<std::int32_t> frame_;  // the frame handed to the page: each window's head and list

@@ -1,11 +1,14 @@
 // The game's page: the whole program on the browser backend. The page script starts it
 // once its fonts and pictures are ready, and hands it every event through the functions
-// below.
+// below. A session is recorded as it is played (site/replays.js keeps it); a replay is
+// played instead when the page is given one.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <span>
+#include <sstream>
 
 #include "assets/embedded_assets.h"
 #include "platform/frame_metrics.h"
@@ -13,12 +16,16 @@
 #include "platform/web/page_imports.h"
 #include "platform/web/web_backend.h"
 #include "screens/program.h"
+#include "tools/replay/player.h"
+#include "tools/replay/recorder.h"
 
 namespace {
 
 struct Page {
     panyon::web::WebBackend backend;
     panyon::Program program{backend};
+    std::unique_ptr<panyon::replay::Recorder> recorder;
+    std::unique_ptr<panyon::replay::ReplayPlayer> player;
 };
 
 std::unique_ptr<Page> page;
@@ -54,7 +61,42 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_start()
 {
     page = std::make_unique<Page>();
     tellDesignedExtent(page->program);
+    page->recorder = std::make_unique<panyon::replay::Recorder>(
+        page->program,
+        [](std::string_view lines) {
+            panyon_page_record(lines.data(), static_cast<int>(lines.size()));
+            return true;
+        },
+        panyon::replay::recordingHeader("on the page", std::time(nullptr)));
     page->program.start();
+}
+
+// Plays the replay of `length` bytes at `text`, `speed` times the recorded pace (1 to 8),
+// in place of a session. A replay that cannot be read is not played: the page is told why
+// (panyon_page_replay_stopped) and the replay tool's status for it is returned; else 0.
+EMSCRIPTEN_KEEPALIVE int panyon_web_play(const char* text, int length, int speed)
+{
+    using namespace panyon::replay;
+    page = std::make_unique<Page>();
+    tellDesignedExtent(page->program);
+    std::vector<ScriptLine> script;
+    try {
+        std::istringstream in(std::string(text, static_cast<std::size_t>(length)));
+        script = readScript(in);
+        ScriptRunner(page->program).checkControls(script);
+    } catch (const ScriptError& error) {
+        panyon_page_replay_stopped(error.what(), kExitBadScript);
+        return kExitBadScript;
+    }
+    page->player = std::make_unique<ReplayPlayer>(
+        page->program, page->backend, page->backend.clock(), std::move(script),
+        std::clamp(speed, 1, kFastestSpeed),
+        [](const std::string& message, int status) { panyon_page_replay_stopped(message.c_str(), status); });
+    page->player->finishedPlaying = [] {
+        panyon_page_replay_finished(page->player->status(), static_cast<int>(page->player->steps()));
+    };
+    page->player->start();
+    return kExitDone;
 }
 
 EMSCRIPTEN_KEEPALIVE void panyon_web_pointer(int window, int kind, int button, int held, int shift, double x, double y)
@@ -82,7 +124,7 @@ EMSCRIPTEN_KEEPALIVE int panyon_web_touch_role(int window, double x, double y)
     return page ? page->backend.touchRole(window, x, y) : 0;
 }
 
-// The page's one timer came: the toolkit's deadline.
+// The page's one timer came: the clock's wake-up.
 EMSCRIPTEN_KEEPALIVE void panyon_web_timer(int /*timer*/)
 {
     if (page) page->backend.deadlineDue();
@@ -107,10 +149,12 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_invalidate(int window)
     if (page) page->backend.invalidate(window);
 }
 
-// The page is hidden (another tab, the browser minimized): a running battle pauses.
+// The page is hidden (another tab, the browser minimized): a running battle pauses. A
+// replay that plays does not: its game has only the script's inputs, and its clock stands
+// still while the page is hidden.
 EMSCRIPTEN_KEEPALIVE void panyon_web_page_hidden()
 {
-    if (page) page->program.pauseWhileAway();
+    if (page && !page->player) page->program.pauseWhileAway();
 }
 
 // Opens one of the six windows (1 to 6) as its design builds it, beside what is open: the

@@ -7,7 +7,6 @@ window lies on the output, and a battle runs until the player quits."""
 import os
 import shutil
 import sys
-import time
 
 from game_driver import twips, poll
 import game_case
@@ -35,6 +34,7 @@ class WestonCase(GameTestCase):
 
     xwayland = False
     nested = True
+    protocol = False  # keeps the compositor's protocol dump (weston_session)
 
     def setUp(self):
         script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
@@ -42,7 +42,7 @@ class WestonCase(GameTestCase):
         self.desktop = WestonDesktop(game_case._settings["program"],
                                      os.path.join(game_case._settings["shots"], script, case),
                                      xwayland=self.xwayland, nested=self.nested,
-                                     environment=self.environment)
+                                     environment=self.environment, protocol=self.protocol)
         self.addCleanup(self.desktop.stop)
         self.desktop.start()
         self.addCleanup(self._keep_last_screen)
@@ -58,6 +58,13 @@ class WestonCase(GameTestCase):
     def click(self, point, button=1):
         self.desktop.move(point)
         self.desktop.click(button)
+
+    def click_in(self, view, point):
+        """Clicks at a point of a window just shown, once the compositor gives that window
+        the pointer (the protocol dump tells): a click before it goes to what lay there."""
+        self.desktop.move(point)
+        self.desktop.wait_pointer_in(view)
+        self.desktop.click(1)
 
     def assertOnOutput(self, view):
         self.assertTrue(view.on_output(), "%r lies on the output" % (view,))
@@ -150,6 +157,7 @@ class PlayersChoiceUnderXWayland(WestonCase):
 class OnWaylandAlone(WestonCase):
     # Started as from a shell that knows only the compositor's socket, not the session's type.
     environment = {"XDG_SESSION_TYPE": None}
+    protocol = True
 
     def test_the_game_starts_a_battle_runs_and_the_program_ends_cleanly(self):
         title = self.desktop.wayland_window(TITLE, *TITLE_SIZE)
@@ -191,36 +199,32 @@ class OnWaylandAlone(WestonCase):
 
     def minimize_and_see_it_come_back(self, caption):
         """Presses the minimize button of the window's title bar; the window, which the
-        player must not lose, comes back as a new surface on the output. Returns its view."""
+        player must not lose, comes back as a new top-level window on the output, and that
+        one does not ask to be minimized. Returns its view."""
         view = self.desktop.wait_view(caption)
-        button = (view.right - MINIMIZE_BUTTON[0], view.top + MINIMIZE_BUTTON[1])
-        pressed = [time.monotonic()]
-        self.click(button)
+        made = len(self.desktop.toplevels(caption))
+        self.click_in(view, (view.right - MINIMIZE_BUTTON[0], view.top + MINIMIZE_BUTTON[1]))
 
         def came_back():
+            # Told by the top-level windows the program made, not by the surface's number,
+            # which the program may give again to a new surface once the old one is gone.
+            toplevels = self.desktop.toplevels(caption)
             shown = self.desktop.view(caption)
-            if shown is not None and shown.surface != view.surface:
-                return [shown]
-            # The same window still shown: on a loaded machine the press can come before
-            # its title bar takes input, so it is pressed again. A window that went and did
-            # not come back is not pressed again, and the wait fails.
-            if shown is not None and time.monotonic() - pressed[0] > 3:
-                self.click(button)
-                pressed[0] = time.monotonic()
-            return None
+            return len(toplevels) > made and shown is not None and (shown, toplevels[-1])
 
-        back = poll(came_back, 30, interval=0.1, what="%r back as a new window" % caption)[0]
+        back, toplevel = poll(came_back, 30, interval=0.1, what="%r back as a new window" % caption)
+        self.assertEqual(toplevel.minimize_requests, 0, "%r back asks to be minimized" % caption)
         self.assertOnOutput(back)
         return back
 
     def test_the_title_window_and_the_quit_box_come_back_when_minimized(self):
         title = wayland_window(self.minimize_and_see_it_come_back(TITLE), *TITLE_SIZE)
-        self.click(title.centre_of(*QUIT_BUTTON))
+        self.click_in(title.view, title.centre_of(*QUIT_BUTTON))
         box = self.minimize_and_see_it_come_back(QUIT_BOX)
         self.assertProgramRuns()  # still waiting for the answer
         self.desktop.keep(self.desktop.screenshot(), "quit-box-back")
         # Its OK button, in the middle of its bottom row.
-        self.click(((box.left + box.right) // 2, box.bottom - 25))
+        self.click_in(box, ((box.left + box.right) // 2, box.bottom - 25))
         self.assertEqual(self.desktop.wait_for_exit(), 0)
         self.assertProgramSaid([WAYLAND_LINE])
 

@@ -12,7 +12,8 @@ Two kinds of session, each with or without XWayland:
 With XWayland the X tools (xdotool's search, xwininfo, xprop) talk to XWayland's X server.
 
 The compositor's scene graph (weston-debug, which weston offers with --debug) gives each
-top-level window's surface and its place on the output.
+top-level window's surface and its place on the output; its protocol dump, where a case asks
+for it, tells which top-level windows a client made and what it asked of them.
 """
 
 import os
@@ -27,6 +28,11 @@ OUTPUT_WIDTH, OUTPUT_HEIGHT = 1280, 1024
 # A margin of Xvfb screen around weston's output: the pointer enters the output from there.
 NESTED_SCREEN = "1360x1104x24"
 
+# The requests of the protocol dump that make, name and minimize top-level windows.
+_TOPLEVEL_REQUEST = re.compile(r"\[proto\] client (\S+) rq (?:xdg_surface@\d+\.get_toplevel\(new id xdg_toplevel@(\d+)\)"
+                               r"|xdg_toplevel@(\d+)\.(set_title|set_minimized)\((.*)\)$)", re.M)
+# The events of the protocol dump that give a client's surface the pointer or take it away.
+_POINTER_FOCUS = re.compile(r"\[proto\] client (\S+) ev wl_pointer@\d+\.(enter|leave)\(\d+, (?:wl_surface@(\d+)|nil)")
 _VIEW = re.compile(r"\(role ([^,]*), PID \d+, surface ID (\d+), top-level window '(.*?)'[^\n]*\):\n"
                    r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
 
@@ -55,6 +61,16 @@ class View:
     def __repr__(self):
         return "%r (%s) at (%d, %d) -> (%d, %d)" % (self.caption, self.role, self.left, self.top,
                                                    self.right, self.bottom)
+
+
+class Toplevel:
+    """A top-level window a client made, as the protocol dump tells: the client, the title it
+    was given first and how often it asked the compositor to minimize it."""
+
+    def __init__(self, client):
+        self.client = client
+        self.title = None
+        self.minimize_requests = 0
 
 
 class ShownWindow:
@@ -111,14 +127,18 @@ def xwayland_window(view, x_window):
 class WestonDesktop(Desktop):
     """A private weston with the program running on it, nested in an Xvfb or headless, with
     or without XWayland. `environment` changes the program's environment; a value of None
-    removes the variable."""
+    removes the variable. With `protocol`, the compositor's protocol dump is kept in
+    protocol.log from before the program starts."""
 
     screen = NESTED_SCREEN
 
-    def __init__(self, program, shots_dir, xwayland, nested, environment=None):
+    def __init__(self, program, shots_dir, xwayland, nested, environment=None, protocol=False):
         super().__init__(program, shots_dir, window_manager=False)
         self.xwayland = xwayland
         self.nested = nested
+        self.protocol = protocol
+        self.protocol_dump = None
+        self.protocol_log = os.path.join(shots_dir, "protocol.log")
         self.input_display = None
         self.changes = dict(environment or {})
         self.weston = None
@@ -171,6 +191,21 @@ class WestonDesktop(Desktop):
         # The shell is ready once the compositor lists the output's background.
         poll(lambda: "background for output" in self.scene_graph_text(), START_TIMEOUT,
              what="weston's desktop shell")
+        if self.protocol:
+            self._start_protocol_dump()
+
+    def _start_protocol_dump(self):
+        with open(self.protocol_log, "wb") as log:
+            self.protocol_dump = subprocess.Popen(["weston-debug", "proto"], env=self._compositor_environment(),
+                                                  stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.DEVNULL,
+                                                  start_new_session=True)
+
+        def live():
+            # Any new client's first request shows in the dump once it is live.
+            self._compositor_tool(["weston-debug", "--list"])
+            return "[proto] client" in self._protocol_text()
+
+        poll(live, START_TIMEOUT, what="weston's protocol dump")
 
     def _weston_alive(self):
         if self.weston.poll() is not None:
@@ -217,6 +252,9 @@ class WestonDesktop(Desktop):
                                         start_new_session=True)
 
     def stop(self):
+        if self.protocol_dump is not None and self.protocol_dump.poll() is None:
+            self.protocol_dump.terminate()
+            self.protocol_dump.wait(timeout=5)
         if self.app is not None and self.app.poll() is None:
             self.app.terminate()
             try:
@@ -239,15 +277,60 @@ class WestonDesktop(Desktop):
 
     # --- the compositor -----------------------------------------------------------------
 
-    def _compositor_tool(self, argv):
+    def _compositor_environment(self):
         env = dict(os.environ, XDG_RUNTIME_DIR=self.weston_runtime, WAYLAND_DISPLAY=self.socket)
         env.pop("DISPLAY", None)
-        return subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                              cwd=self.shots_dir, timeout=WINDOW_TIMEOUT)
+        return env
+
+    def _compositor_tool(self, argv):
+        return subprocess.run(argv, env=self._compositor_environment(), stdin=subprocess.DEVNULL,
+                              capture_output=True, cwd=self.shots_dir, timeout=WINDOW_TIMEOUT)
 
     def scene_graph_text(self):
         self._weston_alive()
         return self._compositor_tool(["weston-debug", "scene-graph"]).stdout.decode("utf-8", "replace")
+
+    def _protocol_text(self):
+        with open(self.protocol_log, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def toplevels(self, title):
+        """The top-level windows made with this title (first given) since the protocol dump
+        began, oldest first. A number names one object of a client until the client
+        destroys it, and may then name a new one."""
+        alive = {}
+        found = []
+        for request in _TOPLEVEL_REQUEST.finditer(self._protocol_text()):
+            client, made, number, name, arguments = request.groups()
+            if made is not None:
+                alive[(client, made)] = Toplevel(client)
+                continue
+            toplevel = alive.get((client, number))
+            if toplevel is None:
+                continue
+            if name == "set_minimized":
+                toplevel.minimize_requests += 1
+            elif toplevel.title is None:
+                toplevel.title = arguments[1:-1]
+                if toplevel.title == title:
+                    found.append(toplevel)
+        return found
+
+    def pointer_in(self, view):
+        """Whether the compositor has given the pointer to this view's surface, which it does
+        once the pointer lies on the view and the view takes input: a window is listed in
+        the scene graph as soon as it is shown, but the compositor picks the surface under
+        the pointer from the views of its last repaint."""
+        toplevels = self.toplevels(view.caption)
+        focus = _POINTER_FOCUS.findall(self._protocol_text())
+        if not toplevels or not focus:
+            return False
+        client, event, surface = focus[-1]
+        return event == "enter" and client == toplevels[-1].client and surface == str(view.surface)
+
+    def wait_pointer_in(self, view, timeout=WINDOW_TIMEOUT):
+        poll(lambda: self.pointer_in(view), timeout, interval=0.05,
+             what="the pointer in %r" % (view,))
 
     def views(self):
         """Every top-level window the compositor shows, in its stacking order (top first)."""

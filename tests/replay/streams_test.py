@@ -20,6 +20,8 @@ ROOT = os.path.dirname(os.path.abspath(__file__))
 LONGEST_LINE = 16 << 20
 LONGEST_SCRIPT = 32 << 20
 TIMEOUT = 300
+# The status of a read or write of the standard streams that failed.
+STREAM_FAILED = 5
 
 
 def long_output_script():
@@ -82,15 +84,15 @@ def cases(command):
     """(name, (status, standard error), expected status, the one line expected)."""
     script = long_output_script()
     with open("/dev/full", "wb") as full:
-        yield ("standard output full", run(command, stdout=full, script=script), 4,
+        yield ("standard output full", run(command, stdout=full, script=script), STREAM_FAILED,
                "panyon-replay: could not write standard output: no space is left on the device")
     folder = os.open(ROOT, os.O_RDONLY | os.O_DIRECTORY)
     try:
-        yield ("standard input a folder", run(command, stdin=folder, stdout=subprocess.DEVNULL), 4,
+        yield ("standard input a folder", run(command, stdin=folder, stdout=subprocess.DEVNULL), STREAM_FAILED,
                "panyon-replay: could not read standard input: it is a folder")
     finally:
         os.close(folder)
-    yield ("the reader goes away", broken_pipe(command), 4,
+    yield ("the reader goes away", broken_pipe(command), STREAM_FAILED,
            "panyon-replay: could not write standard output: the reader has gone (broken pipe)")
     with open("/dev/zero", "rb") as zeros:
         yield ("endless input of one line", run(command, stdin=zeros, stdout=subprocess.DEVNULL), 2,
@@ -107,9 +109,9 @@ def cases(command):
 
 
 def closed_cases(command):
-    yield ("standard output closed", with_closed(command, 1, long_output_script()), 4,
+    yield ("standard output closed", with_closed(command, 1, long_output_script()), STREAM_FAILED,
            "panyon-replay: could not write standard output: it is closed")
-    yield ("standard input closed", with_closed(command, 0), 4,
+    yield ("standard input closed", with_closed(command, 0), STREAM_FAILED,
            "panyon-replay: could not read standard input: it is closed")
 
 

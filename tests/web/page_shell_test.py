@@ -107,7 +107,7 @@ def alerts(c, site_dir, shots):
                 served = page_driver.Site(folder_of_case) if kind != "file" else None
                 try:
                     b.call("Page.navigate", url=served.url if served else (folder_of_case / "index.html").as_uri())
-                    said = poll(lambda: b.evaluate(ALERT), 20, what="the alert for %s" % case)
+                    said = poll(lambda: b.evaluate(ALERT), 60, what="the alert for %s" % case)
                     b.screenshot().save(shots / ("alert-%s.png" % kind))
                     c.check(said["kind"] == kind and said["shown"] and not said["loading"]
                             and all(w in said["text"] for w in words),

@@ -1,6 +1,8 @@
 #include "tools/replay/script.h"
 
 #include "tools/replay/decimal_reading.h"
+#include "tools/replay/json.h"
+#include "tools/replay/members.h"
 
 #include <charconv>
 #include <cmath>
@@ -137,8 +139,99 @@ ControlName parseControlName(std::string_view token)
     return control;
 }
 
+namespace {
+
+// check NAME VALUE: VALUE is written as a step line writes it, and a string there may hold
+// spaces and #, so the words of a check are cut here rather than at every blank.
+Command parseCheck(std::string_view rest)
+{
+    const auto skipBlanks = [&](std::size_t at) {
+        while (at < rest.size() && isBlank(rest[at])) ++at;
+        return at;
+    };
+    const auto ended = [&](std::size_t at) { return at == rest.size() || rest[at] == '#'; };
+    const auto wordEnd = [&](std::size_t at) {
+        while (at < rest.size() && !isBlank(rest[at]) && rest[at] != '#') ++at;
+        return at;
+    };
+    const auto wrongCount = [](std::size_t given) {
+        return ScriptError("check takes 2 arguments, not " + std::to_string(given) + " (usage: check NAME VALUE)");
+    };
+    std::size_t at = skipBlanks(0);
+    if (ended(at)) throw wrongCount(0);
+    const std::size_t nameEnd = wordEnd(at);
+    const std::string_view name = rest.substr(at, nameEnd - at);
+    at = skipBlanks(nameEnd);
+    if (ended(at)) throw wrongCount(1);
+    std::size_t valueEnd = 0;
+    if (rest[at] == '"') {
+        const std::size_t length = jsonStringLength(rest.substr(at));
+        if (length == 0) {
+            throw ScriptError("check " + quoteForMessage(name) + ": VALUE holds a string that is not closed: " +
+                              quoteForMessage(rest.substr(at)));
+        }
+        valueEnd = at + length;
+    } else if (rest[at] == '[') {
+        valueEnd = at + 1;
+        while (valueEnd < rest.size() && rest[valueEnd] != ']') {
+            if (rest[valueEnd] == '"') {
+                const std::size_t length = jsonStringLength(rest.substr(valueEnd));
+                if (length == 0) break;
+                valueEnd += length;
+            } else {
+                ++valueEnd;
+            }
+        }
+        if (valueEnd >= rest.size() || rest[valueEnd] != ']') {
+            throw ScriptError("check " + quoteForMessage(name) + ": VALUE holds a list that is not closed: " +
+                              quoteForMessage(rest.substr(at)));
+        }
+        ++valueEnd;
+    } else {
+        valueEnd = wordEnd(at);
+    }
+    const std::string_view value = rest.substr(at, valueEnd - at);
+    std::size_t after = skipBlanks(valueEnd);
+    if (!ended(after)) {
+        if (valueEnd == after) {
+            throw ScriptError("check " + quoteForMessage(name) + ": VALUE must end before " +
+                              quoteForMessage(rest.substr(after, wordEnd(after) - after)));
+        }
+        std::size_t given = 2;
+        while (!ended(after)) {
+            ++given;
+            after = skipBlanks(wordEnd(after) + (rest[after] == '"' ? 1 : 0));
+        }
+        throw wrongCount(given);
+    }
+    const Member* member = findMember(name);
+    if (member == nullptr) {
+        throw ScriptError("check: unknown member " + quoteForMessage(name) +
+                          " (the members are those of a step line, as clock, open, module1.totalPoint, "
+                          "form1.tickCount or battle.ANT.Left)");
+    }
+    return CheckCommand{member, canonicalValue(*member, value)};
+}
+
+int parseWindowOnly(const std::vector<std::string_view>& words, const char* usage)
+{
+    expectArguments(words, 1, 1, usage);
+    return parseFormName(words[1]);
+}
+
+}  // namespace
+
 std::optional<Command> parseLine(std::string_view line)
 {
+    {
+        std::size_t at = 0;
+        while (at < line.size() && isBlank(line[at])) ++at;
+        const std::string_view first = line.substr(at, 5);
+        const std::size_t after = at + 5;
+        if (first == "check" && (after == line.size() || isBlank(line[after]) || line[after] == '#')) {
+            return parseCheck(line.substr(after));
+        }
+    }
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     const std::vector<std::string_view> words = splitWords(line);
     if (words.empty()) return std::nullopt;
@@ -172,16 +265,22 @@ std::optional<Command> parseLine(std::string_view line)
                             parseFloat(words[3], "X"), parseFloat(words[4], "Y")};
     }
     if (name == "key") {
-        expectArguments(words, 2, 2, "key FORM CODE");
+        expectArguments(words, 2, 3, "key FORM CODE [SHIFT]");
         const int form = parseFormName(words[1]);
-        return KeyCommand{form, static_cast<std::int16_t>(parseInteger(words[2], 1, 255, "CODE"))};
+        const auto code = static_cast<std::int16_t>(parseInteger(words[2], 1, 255, "CODE"));
+        // The shift state: any sum of 1 (Shift), 2 (Ctrl) and 4 (Alt).
+        const std::int64_t shift = words.size() == 4 ? parseInteger(words[3], 0, 7, "SHIFT") : 0;
+        return KeyCommand{form, code, static_cast<std::int16_t>(shift)};
     }
     if (name == "click") {
         expectArguments(words, 2, 2, "click FORM CONTROL");
         const int form = parseFormName(words[1]);
         return ClickCommand{form, parseControlName(words[2])};
     }
-    throw ScriptError("unknown command " + quoted(name) + " (the commands are rand, wait, move, down, up, key, click)");
+    if (name == "close") return WindowRequestCommand{WindowRequestKind::Close, parseWindowOnly(words, "close FORM")};
+    if (name == "lost") return WindowRequestCommand{WindowRequestKind::Lost, parseWindowOnly(words, "lost FORM")};
+    throw ScriptError("unknown command " + quoted(name) +
+                      " (the commands are rand, wait, move, down, up, key, click, close, lost, check)");
 }
 
 // The lines are cut at LF, CR LF and a lone CR. Runs of empty lines, as long as they come, are

@@ -5,8 +5,11 @@
 //   move FORM X Y [HELD]  mouse move at client twips (X, Y); HELD: buttons held, default 0
 //   down FORM BUTTON X Y  mouse press (BUTTON 1 left, 2 right, 4 middle)
 //   up FORM BUTTON X Y    mouse release
-//   key FORM CODE         key press with a virtual-key code (65 is A)
+//   key FORM CODE [SHIFT] key press with a virtual-key code (65 is A); SHIFT: 1 Shift, 2 Ctrl, 4 Alt
 //   click FORM CONTROL    click on a button by name: Owa, Command1(0), ...
+//   close FORM            the window manager asks to close the window
+//   lost FORM             the window is gone from the screen (another program destroyed it)
+//   check NAME VALUE      the member NAME of a step line holds VALUE here, or the replay stops
 //
 // A line ends at LF, CR LF or a lone CR. Blank lines are skipped and a # starts a comment
 // that runs to the end of the line.
@@ -51,6 +54,7 @@ struct MouseCommand {
 struct KeyCommand {
     int form;
     std::int16_t code;
+    std::int16_t shift = 0;
 };
 
 // A control by name, with its index when it is an element of a control array.
@@ -66,7 +70,24 @@ struct ClickCommand {
     ControlName control;
 };
 
-using Command = std::variant<RandCommand, WaitCommand, MouseCommand, KeyCommand, ClickCommand>;
+// A request of the desktop about a whole window.
+enum class WindowRequestKind : std::uint8_t { Close, Lost };
+
+struct WindowRequestCommand {
+    WindowRequestKind kind;
+    int form;
+};
+
+struct Member;
+
+// What the game holds at this point: the member's value, as a step line writes it.
+struct CheckCommand {
+    const Member* member;
+    std::string value;  // as a step line would write it
+};
+
+using Command =
+    std::variant<RandCommand, WaitCommand, MouseCommand, KeyCommand, ClickCommand, WindowRequestCommand, CheckCommand>;
 
 struct ScriptLine {
     std::int64_t number;  // from 1, counting every line of the script

@@ -1121,7 +1121,8 @@ var panyonPage = (function () {
     window.addEventListener('resize', relayout);
     document.addEventListener('visibilitychange', visibilityChanged);
     watchPixelRatio();
-    module._panyon_web_start();
+    // A session, recorded, or a replay the page was given (replays.js).
+    panyonReplays.start(module);
   };
 
   return page;
