@@ -248,7 +248,14 @@ TextSize WebBackend::measureLine(const Font& font, std::string_view line)
     double measured[4] = {0, 0, 0, 0};  // width, height, advance, natural height in CSS pixels
     panyon_page_measure_text(std::string(line).c_str(), cssFont(font).c_str(), measured);
     const auto twips = [](double pixels) { return static_cast<float>(pixels * kTwipsPerPixel); };
-    return {twips(measured[0]), twips(measured[1]), twips(measured[2]), twips(measured[3])};
+    // The browser gives a font's ascent and descent in whole pixels; the faces the page
+    // carries are known, so their height is taken as the font file gives it (its ascent and
+    // descent for the screen, in units of its em), as the desktop takes it: a caption is
+    // centred in a button at the same place on both.
+    static constexpr double kEmHeights[] = {(1802.0 + 401.0) / 2048, (1802.0 + 401.0) / 2048, (880.0 + 144.0) / 1024};
+    const CarriedFace face = carriedFaceFor(font.isDefault() ? "" : font.name);
+    const double pixels = pixelsForPoints(font.isDefault() ? kDefaultFontPoints : font.points);
+    return {twips(measured[0]), twips(measured[1]), twips(measured[2]), twips(kEmHeights[static_cast<int>(face)] * pixels)};
 }
 
 }  // namespace panyon::web
