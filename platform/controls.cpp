@@ -36,12 +36,13 @@ Control::Control(Window& window, const ControlDesign& design)
 {
 }
 
-void Control::changed() { window_.toolkit().controlTouched(*this); }
+void Control::changed(bool sameAsBefore) { window_.toolkit().controlTouched(*this, !sameAsBefore); }
 
 void Control::store(float& property, float value)
 {
+    const bool same = property == value;
     property = value;
-    changed();
+    changed(same);
 }
 
 void Control::setLeft(double value) { store(left_, toSingle(value)); }
@@ -53,16 +54,18 @@ void Control::move(double left, double top)
 {
     const float newLeft = toSingle(left);
     const float newTop = toSingle(top);
+    const bool same = left_ == newLeft && top_ == newTop;
     left_ = newLeft;
     top_ = newTop;
-    changed();
+    changed(same);
 }
 
 void Control::setVisible(bool visible)
 {
     const bool hidden = visible_ && !visible;
+    const bool same = visible_ == visible;
     visible_ = visible;
-    changed();
+    changed(same);
     if (hidden && !detached_) window_.toolkit().controlHidden(*this);
 }
 
@@ -91,8 +94,9 @@ PictureBox::PictureBox(Window& window, const ControlDesign& design, Picture pict
 
 void PictureBox::setPicture(Picture picture)
 {
+    const bool same = picture_ == picture;
     picture_ = std::move(picture);
-    changed();
+    changed(same);
 }
 
 Shape::Shape(Window& window, const ControlDesign& design)
@@ -169,16 +173,18 @@ void ProgressBar::setMax(double value)
 {
     const float max = toSingle(value);
     if (!(max > 0) || max < value_) throw RunTimeError(ErrorNumber::InvalidPropertyValue);
+    const bool same = max_ == max;
     max_ = max;
-    changed();
+    changed(same);
 }
 
 void ProgressBar::setValue(double value)
 {
     const float stored = toSingle(value);
     if (stored < 0 || stored > max_) throw RunTimeError(ErrorNumber::InvalidPropertyValue);
+    const bool same = value_ == stored;
     value_ = stored;
-    changed();
+    changed(same);
 }
 
 Timer::Timer(Window& window, const ControlDesign& design)

@@ -83,8 +83,10 @@ public:
     std::function<void(const MouseEventArgs&)> MouseUp;
 
 protected:
-    // Every property change goes through here: the window repaints what changed.
-    void changed();
+    // Every property write goes through here: the window repaints what changed; a write
+    // that leaves the property as it was (sameAsBefore) repaints nothing, though a write to
+    // a control of a closed window is counted all the same.
+    void changed(bool sameAsBefore = false);
 
 private:
     // A place or size, already checked, stored; then changed().

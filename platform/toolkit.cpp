@@ -192,13 +192,13 @@ void Toolkit::afterEvent()
     }
 }
 
-void Toolkit::controlTouched(Control& control)
+void Toolkit::controlTouched(Control& control, bool looksDifferent)
 {
     if (control.detached()) {
         ++detachedTouches_;
         return;
     }
-    control.window().noteChanged(control);
+    if (looksDifferent) control.window().noteChanged(control);
 }
 
 // --- Timers --------------------------------------------------------------------------------

@@ -154,7 +154,7 @@ public:
     }
 
     // --- Bookkeeping used by the model ---------------------------------------------------
-    void controlTouched(Control& control);
+    void controlTouched(Control& control, bool looksDifferent = true);
     // A timer was built, destroyed, enabled, disabled or given another interval.
     void timerChanged(Timer& timer);
     // A control that was visible has been hidden: if it holds the mouse (or lies in the

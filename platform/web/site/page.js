@@ -43,7 +43,13 @@ var panyonPage = (function () {
   };
 
   const screen = () => document.getElementById('screen');
-  const rgbCss = (rgb) => '#' + (rgb >>> 0).toString(16).padStart(6, '0');
+  // A colour's CSS text, made once for each colour met.
+  const cssColours = new Map();
+  const rgbCss = (rgb) => {
+    let css = cssColours.get(rgb);
+    if (css === undefined) cssColours.set(rgb, css = '#' + (rgb >>> 0).toString(16).padStart(6, '0'));
+    return css;
+  };
   const d = (v) => Math.round(v * page.ratio);
 
   // --- The screen's scale -----------------------------------------------------------------
