@@ -122,8 +122,6 @@ void WindowWidget::wheelEvent(QWheelEvent* event)
 void WindowWidget::syncFromModel()
 {
     if (detached_) return;
-    const QString title = QString::fromStdString(window_.caption());
-    if (windowTitle() != title) setWindowTitle(title);
     repaintPending_ = true;
     const qint64 frame = frameNanoseconds();
     const qint64 since = sinceRepaint_.isValid() ? sinceRepaint_.nsecsElapsed() : frame;
@@ -187,7 +185,9 @@ void WindowWidget::frameEnded()
     }
 }
 
-// Only what the model says changed is painted again.
+// Only what the model says changed is painted again, there and then; the caption follows,
+// so that the desktop never shows a window's new caption over its old picture (a pause
+// names itself in the caption as it moves the panel).
 void WindowWidget::repaintChanged()
 {
     frameTimer_.stop();
@@ -201,8 +201,10 @@ void WindowWidget::repaintChanged()
         QRegion region;
         region.setRects(rects.data(), static_cast<int>(rects.size()));
         sinceRepaint_.start();
-        update(region);
+        repaint(region);
     }
+    const QString title = QString::fromStdString(window_.caption());
+    if (windowTitle() != title) setWindowTitle(title);
     // Held-back motion is still asked for at the end of the frame.
     if (motionHeldBack_) {
         const qint64 wait = std::max(untilFrameEnd(sinceAsked_), untilFrameEnd(sinceRepaint_));

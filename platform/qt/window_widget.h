@@ -22,10 +22,10 @@ class WindowWidget : public QWidget {
 public:
     WindowWidget(QtBackend& backend, Window& window);
 
-    // The model window changed: its title follows at once, and what changed is painted
-    // again at once when the window has not been painted for a display frame, else at the
-    // end of that frame, so however fast the mouse reports, the window repaints at most
-    // once a frame and then shows the model as it is by then.
+    // The model window changed: what changed is painted again at once when the window has
+    // not been painted for a display frame, else at the end of that frame, so however fast
+    // the mouse reports, the window repaints at most once a frame and then shows the model
+    // as it is by then; its title follows the painting.
     void syncFromModel();
     // Whether changes wait for the end of the display frame.
     bool repaintPending() const { return repaintPending_; }
