@@ -6,8 +6,9 @@ namespace panyon {
 
 std::int32_t TextRuns::id(const Font& font, std::string_view text)
 {
-    std::string key;
-    key.reserve(text.size() + 32);
+    // The key is made in a buffer kept for it: a line met before costs no allocation.
+    std::string& key = key_;
+    key.clear();
     key.push_back(font.isDefault() ? 'd' : 'n');
     if (!font.isDefault()) key += font.name;
     key.push_back('\0');
@@ -18,8 +19,8 @@ std::int32_t TextRuns::id(const Font& font, std::string_view text)
     style[sizeof font.points + 2] = static_cast<char>(font.underline);
     key.append(style, sizeof style);
     key += text;
-    const auto [found, added] = ids_.try_emplace(std::move(key), static_cast<std::int32_t>(runs_.size()));
-    if (!added) return found->second;
+    if (const auto known = ids_.find(key); known != ids_.end()) return known->second;
+    const auto found = ids_.emplace(key, static_cast<std::int32_t>(runs_.size())).first;
     TextRun& run = runs_.emplace_back();
     run.text.assign(text);
     run.fontName = font.isDefault() ? std::string() : std::string(font.name);

@@ -46,6 +46,7 @@ private:
     Backend& backend_;
     std::deque<TextRun> runs_;
     std::unordered_map<std::string, std::int32_t> ids_;
+    std::string key_;  // the key of the line being looked up
     std::uint32_t generation_ = 0;
 };
 

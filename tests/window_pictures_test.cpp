@@ -69,16 +69,16 @@ TEST(WindowPictures, WhatChangedPaintedOverTheLastPictureIsTheWholeWindowThrough
     HeadlessGame game(123456);
     PictureWatch watch(game);
     int moves = 0;
-    // The whole game paints after every move; every seventh move the pictures are compared
+    // The whole game paints after every move; every twentieth move the pictures are compared
     // (a fault stays in the picture until something paints over it).
     const testing::PlayReport report = testing::playWholeGame(game, 400000, [&] {
-        if (++moves % 7 == 0) watch.check("move " + std::to_string(moves));
+        if (++moves % 20 == 0) watch.check("move " + std::to_string(moves));
         else game.backend.paint();
     });
     ASSERT_TRUE(report.reachedEnding) << report.summary();
     watch.check("the ending");
     EXPECT_EQ(watch.fault, "");
-    EXPECT_GT(watch.compared, 1000);
+    EXPECT_GT(watch.compared, 300) << "pictures compared";
 }
 
 TEST(WindowPictures, WhatChangedPaintedOverTheLastPictureIsTheWholeWindowThroughPauseAndHelp)

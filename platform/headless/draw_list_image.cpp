@@ -50,6 +50,17 @@ Bitmap readBmp(std::span<const unsigned char> bytes)
     return bitmap;
 }
 
+// The embedded picture by its number, read once.
+const Bitmap& decoded(std::size_t picture)
+{
+    static std::vector<Bitmap> pictures;
+    const std::span<const std::string_view> names = assets::pictureNames();
+    if (pictures.empty()) {
+        for (const std::string_view name : names) pictures.push_back(readBmp(assets::picture(name)));
+    }
+    return pictures[picture];
+}
+
 }  // namespace
 
 void DrawListImage::set(int x, int y, std::uint32_t colour)
@@ -63,16 +74,20 @@ void DrawListImage::set(int x, int y, std::uint32_t colour)
 
 void DrawListImage::fill(const PixelRect& rect, std::uint32_t colour)
 {
-    for (int y = rect.top; y < rect.bottom(); ++y) {
-        for (int x = rect.left; x < rect.right(); ++x) set(x, y, colour);
+    // The part of the rectangle inside the image and every clip, filled row by row.
+    PixelRect inside = rect.intersected({0, 0, width_, height_});
+    for (const PixelRect& clip : clips_) inside = inside.intersected(clip);
+    if (inside.empty()) return;
+    for (int y = inside.top; y < inside.bottom(); ++y) {
+        std::uint32_t* row = pixels_.data() + std::size_t(y) * width_;
+        std::fill(row + inside.left, row + inside.right(), colour);
     }
 }
 
 void DrawListImage::picture(const PixelRect& rect, int picture)
 {
-    const std::span<const std::string_view> names = assets::pictureNames();
-    if (picture < 0 || static_cast<std::size_t>(picture) >= names.size()) return;
-    const Bitmap bitmap = readBmp(assets::picture(names[static_cast<std::size_t>(picture)]));
+    if (picture < 0 || static_cast<std::size_t>(picture) >= assets::pictureNames().size()) return;
+    const Bitmap& bitmap = decoded(static_cast<std::size_t>(picture));
     if (bitmap.pixels.empty()) return;
     // Each pixel takes the picture's pixel under its middle.
     for (int y = 0; y < rect.height; ++y) {
