@@ -23,5 +23,10 @@ std::span<const unsigned char> embeddedFile(std::string_view path);
 // the window icon.
 std::span<const unsigned char> picture(std::string_view name);
 bool isIcon(std::string_view name);
+// The pictures' resource names, in the order they are carried: a draw list names a picture
+// by its place here.
+std::span<const std::string_view> pictureNames();
+// The place of a picture in that list, or -1 when there is none of that name.
+int pictureNumber(std::string_view name);
 
 }  // namespace panyon::assets

@@ -2,7 +2,7 @@
 """Measurements of the game's page, each printed with its goal and the ratio to it.
 
     /usr/bin/python3 bench/web_bench.py [--web build-web] [--native build-release] [--seconds 10]
-                                        [--cpu 8,9,10] [--only load,cpu,throttled,step]
+                                        [--cpu 8,9,10] [--only load,cpu,script,throttled,step]
 
 --web is the WebAssembly build (bash scripts/web.sh --build-only, which also writes the
 precompressed files); --native a native build with benchmarks (its bench/battle_step_benchmark
@@ -21,6 +21,8 @@ is the native figure). The page is served from this machine. Figures:
   run the same way: a canvas of the battle window's size and place repainted every 51 ms
   (pointer still), and the same with a sprite following the pointer each display frame
   (pointer moving); the ratio of each;
+- script (Chromium, as for CPU): the seconds of script run per second (DevTools' ScriptDuration)
+  in a running battle with the pointer still, beside the bare canvas page's;
 - throttled (Chromium, CPU slowed 6 times through DevTools, the pointer moving at 60
   moves a second): the time between gated steps of the battle, median and 99th percentile;
 - step: one battle step in WebAssembly (Node) against the native step (Google Benchmark),
@@ -495,6 +497,42 @@ def cpu(site, bare_site, seconds, launcher):
                    figures[("game", rate)][0] / figures[("follower", rate)][0], 1.0, "x")
 
 
+def script_seconds(headed):
+    metrics = headed.browser.call("Performance.getMetrics")["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "ScriptDuration")
+
+
+def script(site, bare_site, seconds, launcher):
+    """Seconds of script per second: a still battle's whole seconds, and the bare canvas's."""
+    headed = Headed("chromium", launcher)
+    try:
+        headed.browser.call("Performance.enable")
+        start_battle(headed, site)
+        counted, total = 0, 0.0
+        deadline = time.monotonic() + 6 * seconds + 60
+        while counted < seconds and time.monotonic() < deadline:
+            before, used, began = steps_and_last(headed), script_seconds(headed), time.monotonic()
+            time.sleep(1)
+            used, elapsed, after = script_seconds(headed) - used, time.monotonic() - began, steps_and_last(headed)
+            if after[0] - before[0] >= 0.9 * elapsed / 0.0515 and after[1] < 120:
+                counted, total = counted + 1, total + used / elapsed
+            else:
+                start_battle(headed, site)  # the battle ended in this second
+        game = total / max(counted, 1)
+        headed.navigate(bare_site.url + "canvas.html")
+        poll(lambda: headed.evaluate("document.readyState === 'complete'"), 30, what="the bare page")
+        time.sleep(SETTLE)
+        used, began = script_seconds(headed), time.monotonic()
+        time.sleep(seconds)
+        bare = (script_seconds(headed) - used) / (time.monotonic() - began)
+    finally:
+        headed.close()
+    print("chromium: script in a still battle %.4f s/s over %d s, in the bare canvas page %.4f s/s" % (game, counted, bare))
+    # The goal: below the 0.014 s/s against 0.003 measured when each command of the page's
+    # drawing was a call of its own.
+    report("chromium: script, pointer still, game / bare canvas", game / bare, 4.7, "x")
+
+
 # A bare page's timer gated as the game's steps are: armed for when more than 50 ms have
 # passed since the last step, which it then stamps.
 BARE_GATE = """(window.gaps = [], window.last = performance.now(), (function tick() {
@@ -567,6 +605,8 @@ def main():
                 load(site_dir, launcher)
             if "cpu" in groups:
                 cpu(site, bare_site, args.seconds, launcher)
+            if "script" in groups:
+                script(site, bare_site, args.seconds, launcher)
             if "throttled" in groups:
                 throttled(site, bare_site, args.seconds, launcher)
         finally:

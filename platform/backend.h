@@ -21,8 +21,10 @@ class Window;
 struct Input;
 
 struct TextSize {
-    float width;   // twips
-    float height;  // twips
+    float width;    // twips: as far as the line's letters reach (an italic line leans past its advance)
+    float height;   // twips, whole pixels: lines of a caption follow one another by it
+    float advance;  // twips: where the next letter would start; a line is centred across on it
+    float naturalHeight;  // twips: the font's height as it is, unrounded; a line is centred down on it
 };
 
 class Backend {

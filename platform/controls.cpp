@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "assets/embedded_assets.h"
 #include "platform/numbers.h"
+#include "platform/rich_text_view.h"
 #include "platform/toolkit.h"
 #include "platform/window.h"
 
@@ -34,12 +36,13 @@ Control::Control(Window& window, const ControlDesign& design)
 {
 }
 
-void Control::changed() { window_.toolkit().controlTouched(*this); }
+void Control::changed(bool sameAsBefore) { window_.toolkit().controlTouched(*this, !sameAsBefore); }
 
 void Control::store(float& property, float value)
 {
+    const bool same = property == value;
     property = value;
-    changed();
+    changed(same);
 }
 
 void Control::setLeft(double value) { store(left_, toSingle(value)); }
@@ -51,16 +54,18 @@ void Control::move(double left, double top)
 {
     const float newLeft = toSingle(left);
     const float newTop = toSingle(top);
+    const bool same = left_ == newLeft && top_ == newTop;
     left_ = newLeft;
     top_ = newTop;
-    changed();
+    changed(same);
 }
 
 void Control::setVisible(bool visible)
 {
     const bool hidden = visible_ && !visible;
+    const bool same = visible_ == visible;
     visible_ = visible;
-    changed();
+    changed(same);
     if (hidden && !detached_) window_.toolkit().controlHidden(*this);
 }
 
@@ -89,8 +94,9 @@ PictureBox::PictureBox(Window& window, const ControlDesign& design, Picture pict
 
 void PictureBox::setPicture(Picture picture)
 {
+    const bool same = picture_ == picture;
     picture_ = std::move(picture);
-    changed();
+    changed(same);
 }
 
 Shape::Shape(Window& window, const ControlDesign& design)
@@ -167,16 +173,18 @@ void ProgressBar::setMax(double value)
 {
     const float max = toSingle(value);
     if (!(max > 0) || max < value_) throw RunTimeError(ErrorNumber::InvalidPropertyValue);
+    const bool same = max_ == max;
     max_ = max;
-    changed();
+    changed(same);
 }
 
 void ProgressBar::setValue(double value)
 {
     const float stored = toSingle(value);
     if (stored < 0 || stored > max_) throw RunTimeError(ErrorNumber::InvalidPropertyValue);
+    const bool same = value_ == stored;
     value_ = stored;
-    changed();
+    changed(same);
 }
 
 Timer::Timer(Window& window, const ControlDesign& design)
@@ -223,6 +231,21 @@ StatusBar::StatusBar(Window& window, const ControlDesign& design)
 RichTextBox::RichTextBox(Window& window, const ControlDesign& design)
     : Control(window, design), document_(design.document ? design.document : ""), font_(design.font)
 {
+}
+
+RichTextBox::~RichTextBox() = default;
+
+RichTextView& RichTextBox::view() const
+{
+    if (!view_) {
+        const std::span<const unsigned char> rtf =
+            document_.empty() ? std::span<const unsigned char>() : assets::embeddedFile("help/" + document_);
+        const PixelRect place = pixelRect(*this);
+        view_ = std::make_unique<RichTextView>(window().toolkit().textRuns(),
+                                               std::string_view(reinterpret_cast<const char*>(rtf.data()), rtf.size()),
+                                               place.width, place.height);
+    }
+    return *view_;
 }
 
 }  // namespace panyon

@@ -7,18 +7,21 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/design.h"
 #include "platform/picture.h"
+#include "platform/pixels.h"
 #include "platform/run_time_error.h"
 
 namespace panyon {
 
 class Window;
 class Frame;
+class RichTextView;
 
 struct MouseEventArgs {
     std::int16_t button;  // MouseDown, MouseUp: the button that went down or up; MouseMove: the buttons held
@@ -80,8 +83,10 @@ public:
     std::function<void(const MouseEventArgs&)> MouseUp;
 
 protected:
-    // Every property change goes through here: the window repaints what changed.
-    void changed();
+    // Every property write goes through here: the window repaints what changed; a write
+    // that leaves the property as it was (sameAsBefore) repaints nothing, though a write to
+    // a control of a closed window is counted all the same.
+    void changed(bool sameAsBefore = false);
 
 private:
     // A place or size, already checked, stored; then changed().
@@ -89,6 +94,10 @@ private:
 
 private:
     friend class Window;
+    // Where the control was last drawn, in its window's client area (nothing while hidden),
+    // and whether a change of it waits to be drawn.
+    PixelRect drawnAt_;
+    bool changeNoted_ = false;
     ControlKind kind_;
     std::string name_;
     std::int16_t index_;
@@ -244,13 +253,20 @@ private:
 class RichTextBox : public Control {
 public:
     RichTextBox(Window& window, const ControlDesign& design);
+    ~RichTextBox() override;
     const std::string& document() const { return document_; }
     const Font& font() const { return font_; }
     bool takesFocus() const override { return true; }
+    // What the box shows and where it is scrolled to: the document laid out the first time
+    // it is asked for.
+    RichTextView& view() const;
+    // The view scrolled or its bar changed: the box is drawn again.
+    void viewChanged() { changed(); }
 
 private:
     std::string document_;
     Font font_;
+    mutable std::unique_ptr<RichTextView> view_;
 };
 
 // A control array addressed by index from 0, as the rules write it: TEKI(i).

@@ -25,6 +25,20 @@ inline constexpr Rgb kWindowBackground{255, 255, 255};
 inline constexpr const char* kMsPGothic = "ＭＳ Ｐゴシック";  // proportional gothic
 inline constexpr const char* kMsGothic = "ＭＳ ゴシック";     // monospaced gothic
 
+// The faces the program carries, and the one that draws each of the design's font names:
+// "ＭＳ ゴシック" the fixed-width gothic, the help document's "ＤＨＰ行書体" the brush face,
+// any other name (and the default font) the proportional gothic.
+enum class CarriedFace : std::uint8_t { ProportionalGothic, Gothic, Brush };
+inline CarriedFace carriedFaceFor(std::string_view designName)
+{
+    if (designName == kMsGothic) return CarriedFace::Gothic;
+    if (designName == "ＤＨＰ行書体") return CarriedFace::Brush;
+    return CarriedFace::ProportionalGothic;
+}
+
+// The size of the toolkit's default user-interface font, in points.
+inline constexpr float kDefaultFontPoints = 9;
+
 // A font as the design names it. The name is the design's own ("ＭＳ Ｐゴシック");
 // the backend substitutes an installed font for it. An empty name is the toolkit's
 // default user-interface font. Sizes are points at 96 dpi.

@@ -1,6 +1,6 @@
 // One input from the player or the desktop, as a backend hands it to the model: every
-// mouse press, release and move, key press, close request and change of the window that has
-// the keyboard enters through Toolkit::input as one of these values, raw, as the backend
+// mouse press, release, move and turn of the wheel, key press, close request and change of
+// the window that has the keyboard enters through Toolkit::input as one of these values, raw, as the backend
 // saw it. The model decides the rest: which control a mouse event goes to, what counts as a
 // click, which control has the focus, how a button looks.
 #pragma once
@@ -34,6 +34,7 @@ enum class InputKind : std::uint8_t {
     CloseRequest,  // the window manager asks to close the window
     WindowLost,    // the window is gone from the screen: another program destroyed it
     Activation,    // the desktop gave the window the keyboard (active) or took it away
+    Wheel,         // the mouse wheel turned: steps (a notch is three), place
 };
 
 struct Input {
@@ -44,6 +45,7 @@ struct Input {
     std::int16_t keyCode = 0;  // KeyDown
     double x = 0;              // mouse events: the place in the window's client area, twips
     double y = 0;
+    double steps = 0;                    // Wheel: how far it turned, positive toward the end of a document
     bool active = false;                 // Activation: whether the window now has the keyboard
     CommandButton* clicked = nullptr;    // Click: the button
 
@@ -67,6 +69,10 @@ struct Input {
     static Input closeRequest() { return {.kind = InputKind::CloseRequest}; }
     static Input windowLost() { return {.kind = InputKind::WindowLost}; }
     static Input activation(bool active) { return {.kind = InputKind::Activation, .active = active}; }
+    static Input wheel(double steps, double x, double y)
+    {
+        return {.kind = InputKind::Wheel, .x = x, .y = y, .steps = steps};
+    }
 };
 
 }  // namespace panyon

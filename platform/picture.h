@@ -1,6 +1,6 @@
 // A picture is a shared, immutable handle: assigning a control's picture to another
 // control shares it, and an empty handle means nothing is drawn. The model knows a
-// picture only by its resource name; the backend owns the pixels.
+// picture only by its resource name and number; the backend owns the pixels.
 #pragma once
 
 #include <memory>
@@ -14,6 +14,7 @@ namespace panyon {
 
 struct PictureData {
     std::string resource;  // e.g. "picHeroineFront"
+    int id = -1;           // its place among the embedded pictures (assets::pictureNames)
 };
 
 using Picture = std::shared_ptr<const PictureData>;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/embedded_assets.h"
 #include "platform/caption_lines.h"
 #include "platform/frame_metrics.h"
+#include "platform/rich_text_view.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "platform/window_look.h"
 
 namespace panyon {
 
@@ -67,6 +70,8 @@ void Toolkit::show(Window& window)
     window.Form_Load();
     if (!window.isOpen()) return;
     window.focusFirst();
+    // The backend draws the whole window as it opens.
+    window.drawnAsItIs();
     backend_.windowOpened(window);
 }
 
@@ -76,6 +81,7 @@ void Toolkit::unload(Window& window)
     window.open_ = false;
     openWindows_.erase(std::remove(openWindows_.begin(), openWindows_.end(), &window), openWindows_.end());
     if (capture_.window == &window) capture_ = {};
+    if (repeating_ != nullptr && &repeating_->window() == &window) repeatFor(nullptr);
     std::vector<std::unique_ptr<Control>> controls = window.takeControls();
     for (const auto& control : controls) {
         if (auto* timer = dynamic_cast<Timer*>(control.get())) timerChanged(*timer);
@@ -128,20 +134,31 @@ void Toolkit::endProgram(int status)
 
 TextSize Toolkit::measureText(const Font& font, std::string_view text)
 {
-    TextSize size{0, 0};
+    textRuns_.trim();
+    TextSize size{0, 0, 0, 0};
     for (const std::string_view line : captionLines(text)) {
-        const TextSize measured = backend_.measureLine(font, line);
+        const TextSize& measured = textRuns_.size(textRuns_.id(font, line));
         size.width = std::max(size.width, measured.width);
+        size.advance = std::max(size.advance, measured.advance);
         size.height += measured.height;
+        size.naturalHeight += measured.naturalHeight;
     }
     return size;
+}
+
+std::vector<PixelRect> Toolkit::takeChangedArea(Window& window) { return window.takeChangedArea(); }
+
+void Toolkit::draw(const Window& window, const std::vector<PixelRect>& area, DrawList& list)
+{
+    textRuns_.trim();
+    drawWindow(list, window, area);
 }
 
 Picture Toolkit::picture(const char* resource)
 {
     auto found = pictures_.find(resource);
     if (found != pictures_.end()) return found->second;
-    Picture picture = std::make_shared<const PictureData>(PictureData{resource});
+    Picture picture = std::make_shared<const PictureData>(PictureData{resource, assets::pictureNumber(resource)});
     pictures_.emplace(resource, picture);
     return picture;
 }
@@ -175,13 +192,13 @@ void Toolkit::afterEvent()
     }
 }
 
-void Toolkit::controlTouched(Control& control)
+void Toolkit::controlTouched(Control& control, bool looksDifferent)
 {
     if (control.detached()) {
         ++detachedTouches_;
         return;
     }
-    control.window().markTouched();
+    if (looksDifferent) control.window().noteChanged(control);
 }
 
 // --- Timers --------------------------------------------------------------------------------
@@ -193,9 +210,16 @@ void Toolkit::timerChanged(Timer& timer)
     armFirstDeadline();
 }
 
+std::optional<std::uint64_t> Toolkit::nextTimerDue() const
+{
+    std::optional<std::uint64_t> first = schedule_.firstDue();
+    if (repeating_ != nullptr && (!first || repeatDue_ < *first)) first = repeatDue_;
+    return first;
+}
+
 void Toolkit::armFirstDeadline()
 {
-    const std::optional<std::uint64_t> first = schedule_.firstDue();
+    const std::optional<std::uint64_t> first = nextTimerDue();
     if (first == armedDeadline_) return;
     armedDeadline_ = first;
     if (first) {
@@ -218,11 +242,35 @@ void Toolkit::runTimerEvent(Timer* timer)
 
 bool Toolkit::runNextTimerEvent()
 {
-    Timer* timer = schedule_.firstDueBy(backend_.milliseconds());
-    if (timer == nullptr) return false;
-    runTimerEvent(timer);
+    const std::uint64_t now = backend_.milliseconds();
+    Timer* timer = schedule_.firstDueBy(now);
+    const std::optional<std::uint64_t> timerDue = schedule_.firstDue();
+    if (repeating_ != nullptr && repeatDue_ <= now && (timer == nullptr || repeatDue_ < *timerDue)) {
+        runRepeat();
+    } else if (timer != nullptr) {
+        runTimerEvent(timer);
+    } else {
+        return false;
+    }
     armFirstDeadline();
     return true;
+}
+
+void Toolkit::repeatFor(RichTextBox* box)
+{
+    repeating_ = box;
+    repeatDue_ = backend_.milliseconds() + kRepeatDelayMs;
+    armFirstDeadline();
+}
+
+void Toolkit::runRepeat()
+{
+    RichTextBox* box = repeating_;
+    repeatDue_ = backend_.milliseconds() + kRepeatIntervalMs;
+    const EventWindow scope(*this, &box->window());
+    dispatch([&] {
+        if (box->view().repeat()) box->viewChanged();
+    });
 }
 
 void Toolkit::deadlineReached()
@@ -235,6 +283,7 @@ void Toolkit::deadlineReached()
         if (!schedule_.isDueBy(timer, now)) continue;
         runTimerEvent(timer);
     }
+    if (repeating_ != nullptr && repeatDue_ <= now) runRepeat();
     armFirstDeadline();
     if (watch_ != nullptr) watch_->momentOver();
 }
@@ -294,6 +343,7 @@ void Toolkit::deliverMouse(Window& window, const Hit& hit, InputKind kind, const
         if (kind == InputKind::MouseDown) window.Form_MouseDown(args);
         return;
     }
+    if (auto* box = dynamic_cast<RichTextBox*>(hit.receiver)) scrollBarMouse(*box, kind, args);
     const auto& handler = kind == InputKind::MouseDown   ? hit.receiver->MouseDown
                           : kind == InputKind::MouseMove ? hit.receiver->MouseMove
                                                          : hit.receiver->MouseUp;
@@ -316,6 +366,10 @@ Toolkit::Hit Toolkit::receiverFor(Window& window, float x, float y)
 
 void Toolkit::controlHidden(Control& control)
 {
+    if (repeating_ == &control) {
+        repeating_->view().letGo();
+        repeatFor(nullptr);
+    }
     if (capture_.window != &control.window() || capture_.buttons == 0) return;
     const auto within = [&](const Control* held) {
         return held != nullptr && (held == &control || held->container() == &control);
@@ -393,8 +447,14 @@ void Toolkit::input(Window& window, const Input& input)
             if (window.active_ == held.active) return;
             window.active_ = held.active;
             // The focused control shows its focus only while the window has the keyboard.
-            if (window.focused() != nullptr) window.markTouched();
+            if (window.focused() != nullptr) window.noteChanged(*window.focused());
             break;
+        case InputKind::Wheel: {
+            const Hit hit = hitTest(window, holdToPointerReach(input.x), holdToPointerReach(input.y));
+            auto* box = dynamic_cast<RichTextBox*>(hit.receiver);
+            if (box != nullptr && std::isfinite(input.steps) && box->view().wheel(input.steps)) box->viewChanged();
+            break;
+        }
         }
     });
     if (watched && watch_ != nullptr) watch_->eventEnds();
@@ -468,6 +528,17 @@ void Toolkit::keyDown(Window& window, const Input& input)
         button != nullptr && (code == codeOf(VirtualKey::Enter) || code == codeOf(VirtualKey::Space)) && button->Click) {
         button->Click();
     }
+    if (auto* box = dynamic_cast<RichTextBox*>(window.focused());
+        box != nullptr && box->view().key(static_cast<VirtualKey>(code))) {
+        box->viewChanged();
+    }
+}
+
+void Toolkit::scrollBarMouse(RichTextBox& box, InputKind kind, const MouseEventArgs& args)
+{
+    RichTextView& view = box.view();
+    if (view.mouse(kind, args.button, args.x / kTwipsPerPixel, args.y / kTwipsPerPixel)) box.viewChanged();
+    if (view.repeats() != (repeating_ == &box)) repeatFor(view.repeats() ? &box : nullptr);
 }
 
 }  // namespace panyon

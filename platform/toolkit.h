@@ -19,10 +19,12 @@
 
 #include "platform/backend.h"
 #include "platform/controls.h"
+#include "platform/draw_list.h"
 #include "platform/input.h"
 #include "platform/picture.h"
 #include "platform/random_generator.h"
 #include "platform/run_time_error.h"
+#include "platform/text_runs.h"
 #include "platform/timer_schedule.h"
 #include "platform/toolkit_watch.h"
 
@@ -65,6 +67,16 @@ public:
     Picture picture(const char* resource);
     // The size of a caption in a font: as wide as its widest line, as high as its lines.
     TextSize measureText(const Font& font, std::string_view text);
+    // Every line of text measured and drawn, by number.
+    TextRuns& textRuns() { return textRuns_; }
+
+    // --- Drawing, for the backend ------------------------------------------------------
+    // Where the window must be drawn again for what changed since it was last asked
+    // (Window::takeChangedArea). A backend asks after it was told the window changed, or
+    // draws the whole client area (when the window opens, or the screen's scale changes).
+    std::vector<PixelRect> takeChangedArea(Window& window);
+    // The commands that draw these rectangles of the window as the model has it now.
+    void draw(const Window& window, const std::vector<PixelRect>& area, DrawList& list);
 
     // The program's tick gate, which the handlers of the timers paced by it pass first:
     // given the clock, how many milliseconds until it next lets a step through.
@@ -96,7 +108,10 @@ public:
     // button that went down on it is held with the pointer over it. Keys go to the window
     // first when key preview is on, then to the focused control: Enter or Space clicks a
     // focused button at once, Tab (Shift+Tab) moves the focus to the next (previous) tab
-    // stop. The focused control shows its focus while its window has the keyboard. Only
+    // stop. The focused control shows its focus while its window has the keyboard. The left
+    // button on a rich-text box's scroll bar, the wheel over the box and its scrolling keys
+    // while it has the focus scroll it (rich_text_view.h); a held arrow or track of its bar
+    // repeats on the toolkit's clock, as timers do. Only
     // windows with a close box close on request. A window lost from the screen closes
     // where it has a close box; otherwise the program ends with status 1.
     void input(Window& window, const Input& input);
@@ -108,12 +123,16 @@ public:
     // each once, the first due first; then the watch hears that the moment is over.
     void deadlineReached();
     // When the next timer event is due, on the backend's count; empty when no timer runs.
-    std::optional<std::uint64_t> nextTimerDue() const { return schedule_.firstDue(); }
+    std::optional<std::uint64_t> nextTimerDue() const;
     // Runs the one timer event due first, if it is due by now: true when one ran. A backend
     // that owns the clock (the headless one) moves it to nextTimerDue() and calls this.
     bool runNextTimerEvent();
     // How many timers run.
     std::size_t runningTimers() const { return schedule_.size(); }
+    // A held part of a rich-text box's scroll bar steps again this long after it was
+    // pressed, and then as often as this.
+    static constexpr std::uint64_t kRepeatDelayMs = 300;
+    static constexpr std::uint64_t kRepeatIntervalMs = 50;
     // Runs a timer's handler at once, whether or not its event is due (the timetable stays).
     void timerFired(Timer& timer);
     // What a press at a client place (twips) would reach as things stand: the control, or
@@ -135,7 +154,7 @@ public:
     }
 
     // --- Bookkeeping used by the model ---------------------------------------------------
-    void controlTouched(Control& control);
+    void controlTouched(Control& control, bool looksDifferent = true);
     // A timer was built, destroyed, enabled, disabled or given another interval.
     void timerChanged(Timer& timer);
     // A control that was visible has been hidden: if it holds the mouse (or lies in the
@@ -210,6 +229,11 @@ private:
     void mouseMove(Window& window, const Input& input);
     void mouseUp(Window& window, const Input& input);
     void keyDown(Window& window, const Input& input);
+    // The mouse over a rich-text box: its scroll bar takes the left button.
+    void scrollBarMouse(RichTextBox& box, InputKind kind, const MouseEventArgs& args);
+    // The held part of a scroll bar repeats (or stops, with nullptr).
+    void repeatFor(RichTextBox* box);
+    void runRepeat();
     // The pressed button's look after a mouse event at (x, y) of the window.
     void notePressedLook(Window& window, float x, float y);
     void setPressed(CommandButton* button, bool over);
@@ -233,8 +257,11 @@ private:
     };
     std::vector<Closed> closed_;
     std::map<std::string, Picture, std::less<>> pictures_;
+    TextRuns textRuns_{backend_};
     Capture capture_;
     TimerSchedule schedule_;
+    RichTextBox* repeating_ = nullptr;  // the box whose bar repeats, and when it next steps
+    std::uint64_t repeatDue_ = 0;
     std::optional<std::uint64_t> armedDeadline_;
     Window* eventWindow_ = nullptr;
     ToolkitWatch* watch_ = nullptr;

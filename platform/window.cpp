@@ -29,7 +29,76 @@ void Window::setCaption(std::string_view caption)
     markTouched();
 }
 
-void Window::markTouched() { touched_ = true; }
+void Window::noteChanged(Control& control)
+{
+    touched_ = true;
+    if (control.changeNoted_ || control.kind() == ControlKind::Timer) return;
+    control.changeNoted_ = true;
+    changed_.push_back(&control);
+}
+
+namespace {
+
+// Where a control shows in its window's client area now: inside its frame, and nowhere
+// while it or its frame is hidden.
+PixelRect shownAt(const Control& control)
+{
+    if (!control.visible()) return {};
+    const PixelRect place = pixelRect(control);
+    const Frame* frame = control.container();
+    if (frame == nullptr) return place;
+    if (!frame->visible()) return {};
+    const PixelRect inside = pixelRect(*frame);
+    return place.moved(inside.left, inside.top).intersected(inside);
+}
+
+}  // namespace
+
+std::vector<PixelRect> Window::takeChangedArea()
+{
+    std::vector<PixelRect> area;
+    std::vector<PixelRect> drawn;  // the part that changed of one drawn control
+    for (Control* control : changed_) {
+        control->changeNoted_ = false;
+        const PixelRect was = control->drawnAt_;
+        const PixelRect is = shownAt(*control);
+        control->drawnAt_ = is;
+        drawn.clear();
+        if (!was.empty() && !is.empty() && was.moved(-1, -1).united(was.moved(1, 1)).intersects(is)) {
+            drawn.push_back(was.united(is));
+        } else {
+            for (const PixelRect& rect : {was, is}) {
+                if (!rect.empty()) drawn.push_back(rect);
+            }
+        }
+        if (auto* frame = dynamic_cast<Frame*>(control)) {
+            // Everything in a frame is drawn again with it.
+            for (Control* child : frame->children()) child->drawnAt_ = shownAt(*child);
+        }
+        if (!control->isChildWindow()) {
+            // Nothing of a drawn control shows beneath a child window above it.
+            const Frame* frame = control->container();
+            const PixelRect origin = frame == nullptr ? PixelRect{} : pixelRect(*frame);
+            for (const Control* cover : frame == nullptr ? childWindows_ : frame->children()) {
+                if (cover->isChildWindow() && cover->visible()) removeCovered(drawn, pixelRect(*cover).moved(origin.left, origin.top));
+            }
+        }
+        area.insert(area.end(), drawn.begin(), drawn.end());
+    }
+    changed_.clear();
+    const PixelRect client{0, 0, toPixels(clientWidth()), toPixels(clientHeight())};
+    for (PixelRect& rect : area) rect = rect.intersected(client);
+    return tilesOf(area);
+}
+
+void Window::drawnAsItIs()
+{
+    for (const auto& control : controls_) {
+        control->changeNoted_ = false;
+        control->drawnAt_ = shownAt(*control);
+    }
+    changed_.clear();
+}
 
 Control* Window::find(std::string_view name, std::int16_t index) const
 {
@@ -44,6 +113,7 @@ void Window::build()
     controls_.clear();
     drawnStack_.clear();
     childWindows_.clear();
+    changed_.clear();
     focused_ = nullptr;
     active_ = false;
     caption_ = design_.caption;
@@ -115,6 +185,7 @@ void Window::build()
 std::vector<std::unique_ptr<Control>> Window::takeControls()
 {
     for (const auto& control : controls_) control->detached_ = true;
+    changed_.clear();
     drawnStack_.clear();
     childWindows_.clear();
     focused_ = nullptr;
@@ -140,8 +211,10 @@ void Window::focusFirst()
 void Window::setFocus(Control* control)
 {
     if (focused_ == control) return;
+    // The focus shows on the control that has it.
+    if (focused_ != nullptr) noteChanged(*focused_);
     focused_ = control;
-    markTouched();
+    if (focused_ != nullptr) noteChanged(*focused_);
 }
 
 void Window::moveFocus(bool forward)

@@ -17,6 +17,7 @@
 #include "platform/controls.h"
 #include "platform/design.h"
 #include "platform/frame_metrics.h"
+#include "platform/pixels.h"
 
 namespace panyon {
 
@@ -145,10 +146,20 @@ public:
     // the keyboard.
     bool showsFocus(const Control& control) const { return active_ && focused_ == &control; }
 
-    // Repaint bookkeeping: what changed since the backend last drew the window.
+    // Repaint bookkeeping. Touched: something changed since the backend was last told (a
+    // control, the caption, the focus shown).
     bool touched() const { return touched_; }
-    void markTouched();
+    void markTouched() { touched_ = true; }
     void clearTouched() { touched_ = false; }
+    // A control's place, size, visibility or look changed.
+    void noteChanged(Control& control);
+    // Where the client area must be drawn again for what changed since the last call, as
+    // rectangles that do not overlap: for each changed control where it was drawn and where
+    // it is now, as one rectangle where the two touch, less what the child windows above it
+    // cover. From now on the controls count as drawn as they are.
+    std::vector<PixelRect> takeChangedArea();
+    // Every control counts as drawn as it is now (the backend draws the whole window).
+    void drawnAsItIs();
 
     // The window's own events. The default handlers do nothing.
     virtual void Form_Load() {}
@@ -181,6 +192,7 @@ private:
     std::vector<std::unique_ptr<Control>> controls_;
     std::vector<Control*> drawnStack_;
     std::vector<Control*> childWindows_;
+    std::vector<Control*> changed_;
     Control* focused_ = nullptr;
 };
 

@@ -4,7 +4,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 panyon_test(qt_backend_test
   SOURCES qt_backend_test.cpp
-  LIBS panyon_screens panyon_qt panyon_assets Qt6::Test
+  LIBS panyon_screens panyon_qt panyon_headless panyon_assets Qt6::Test
   ENV QT_QPA_PLATFORM=offscreen)
 
 add_test(NAME qt_backend_test_scaled COMMAND qt_backend_test)

@@ -1,7 +1,7 @@
 // The Qt backend on the offscreen platform: the program's windows driven through the
 // toolkit as the program drives them, and through Qt's own mouse events, checked on the real
-// widgets (places, captions, fonts, frames, the buttons' looks) and on grabs of their pixels
-// (colours, pictures, shapes, painted text).
+// widgets (sizes, captions, frames), on the draw lists they paint (the fonts of the text)
+// and on grabs of their pixels (colours, bevels, pictures, shapes, painted text).
 //
 // Every check reads a pixel in the middle of a widget pixel, so the same tests hold on a
 // screen scaled by two. Set PANYON_GRAB_DIR to a folder to keep the grabs as PNG files.
@@ -13,15 +13,10 @@
 #include <QFontInfo>
 #include <QIcon>
 #include <QImage>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QTest>
-#include <QTextBrowser>
 #include <QTimer>
 
 #include <algorithm>
@@ -33,9 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "assets/embedded_assets.h"
+#include "platform/headless/draw_list_image.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/qt/application_look.h"
-#include "platform/qt/child_widgets.h"
 #include "platform/qt/picture_cache.h"
+#include "platform/rich_text_view.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_widget.h"
 #include "platform/toolkit.h"
@@ -154,6 +152,18 @@ private:
     qreal ratio_;
 };
 
+// --- What reaches the screen ----------------------------------------------------------------
+
+// The window's pixels as they were last painted for the screen: the platform's buffer
+// behind the top-level window, which repaints update in place.
+Pixels onScreen(QWidget& widget)
+{
+    QBackingStore* store = widget.backingStore();
+    const auto* buffer = store != nullptr ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+    if (buffer == nullptr) throw std::runtime_error("the window has no image buffer");
+    return Pixels(buffer->copy(), buffer->devicePixelRatio());
+}
+
 // The ink of a text drawn at the top-left corner of a plain background in a font, as a
 // reference for the painted labels.
 Pixels referenceText(const QFont& font, const QString& text, qreal ratio, Rgb background, Rgb ink)
@@ -176,13 +186,41 @@ QRect allOf(const Pixels& pixels)
     return QRect(QPoint(0, 0), pixels.deviceSize() / pixels.ratio());
 }
 
-// The place of a control on screen, at 15 twips to the pixel, read from the model.
+// The place of a control on screen, at 15 twips to the pixel, read from the model: in its
+// container, and in its window's client area.
 QRect modelPixels(const Control& control)
 {
     const auto px = [](float twips) { return static_cast<int>(std::lround(twips / 15.0f)); };
     const int left = px(control.left());
     const int top = px(control.top());
     return QRect(left, top, px(control.left() + control.width()) - left, px(control.top() + control.height()) - top);
+}
+QRect windowPixels(const Control& control)
+{
+    const QRect place = modelPixels(control);
+    return control.container() == nullptr ? place : place.translated(modelPixels(*control.container()).topLeft());
+}
+
+constexpr Rgb kLit{255, 255, 255};
+constexpr Rgb kShade{118, 118, 118};
+constexpr Rgb kFocusDots{16, 16, 16};
+
+// Whether a button at its place on the grab looks pressed: its outer left edge, half-way
+// down, is the dark shade where a raised one's is lit.
+bool looksPressed(const Pixels& grab, const Control& button)
+{
+    const QRect place = windowPixels(button);
+    return near(grab.at(place.left(), place.center().y()), kShade);
+}
+
+// Whether a button shows the focus: the dots of its focus rectangle, three pixels inside
+// its edge, along its top and its left (at every other pixel, or every other device pixel
+// on a scaled screen).
+bool showsFocusDots(const Pixels& grab, const Control& button)
+{
+    const QRect dots = windowPixels(button).adjusted(3, 3, -3, -3);
+    const auto dot = [](const QColor& p) { return near(p, kFocusDots); };
+    return grab.any(QRect(dots.left(), dots.top(), dots.width(), 1), dot) && grab.any(QRect(dots.left(), dots.top(), 1, dots.height()), dot);
 }
 
 // The program's windows on the Qt backend, as app/main.cpp wires them.
@@ -280,10 +318,22 @@ protected:
         return *found;
     }
 
-    template <typename T>
-    T* child(const Window& window, const Control* control)
+    // The draw list of the whole client area as the model has it now.
+    DrawList wholeList(const Window& window)
     {
-        return dynamic_cast<T*>(widget(window).widgetFor(control));
+        DrawList list;
+        toolkit.draw(window, {{0, 0, toPixels(window.clientWidth()), toPixels(window.clientHeight())}}, list);
+        return list;
+    }
+    // The lines of text of a draw list, with the places they are drawn at.
+    std::vector<std::pair<const TextRun*, QPointF>> textsOf(const DrawList& list)
+    {
+        std::vector<std::pair<const TextRun*, QPointF>> texts;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const DrawList::Command c = list.at(i);
+            if (c.op == DrawOp::Text) texts.emplace_back(&toolkit.textRuns().run(c.id), QPointF(c.x, c.y));
+        }
+        return texts;
     }
 
     QtBackend backend;
@@ -353,23 +403,20 @@ TEST_F(QtWindows, EachWindowIsAFixedSizeTopLevelWidgetWithItsCaptionFrameAndBack
         const QColor background = grab.at(c.backgroundAt.x(), c.backgroundAt.y());
         EXPECT_TRUE(near(background, c.background)) << describe(background);
 
-        // The model has the focus; Qt gives none of the buttons the keyboard, and the
-        // focused one shows its focus while its window has the keyboard.
-        EXPECT_EQ(qobject_cast<QPushButton*>(top.focusWidget()), nullptr);
+        // The model has the focus, and the focused button shows it while its window has
+        // the keyboard.
         auto* focused = dynamic_cast<CommandButton*>(c.window(program).focused());
         if (c.focusedCaption == nullptr) {
             EXPECT_EQ(focused, nullptr);
         } else {
             ASSERT_NE(focused, nullptr);
             EXPECT_EQ(focused->caption(), c.focusedCaption);
-            auto* button = child<ButtonWidget>(c.window(program), focused);
-            ASSERT_NE(button, nullptr);
-            EXPECT_EQ(button->showsFocus(), top.isActiveWindow());
+            EXPECT_EQ(showsFocusDots(grab, *focused), top.isActiveWindow());
         }
     }
 }
 
-// --- Every button: a QPushButton with its caption, place and font ---------------------------
+// --- Every button: raised at its place, its caption in its font --------------------------
 
 struct ButtonCase {
     const char* name;
@@ -402,27 +449,38 @@ const ButtonCase kButtonCases[] = {
      "消す", {168, 320, 241, 52}, 48 /* 36 pt */, false},
 };
 
-TEST_F(QtWindows, EachButtonIsAPushButtonWithItsCaptionPlaceAndFont)
+TEST_F(QtWindows, EachButtonIsDrawnRaisedAtItsPlaceWithItsCaptionInItsFont)
 {
     openEveryWindow();
     for (const ButtonCase& c : kButtonCases) {
         SCOPED_TRACE(c.name);
         Window& window = c.window(program);
         CommandButton* button = c.button(program);
-        auto* push = child<QPushButton>(window, button);
-        ASSERT_NE(push, nullptr);
-        EXPECT_TRUE(push->isVisible());
-        EXPECT_EQ(push->text(), QString::fromUtf8(c.caption));
-        EXPECT_EQ(push->geometry(), c.place);
-        QWidget* container = button->container() ? widget(window).widgetFor(button->container()) : &widget(window);
-        EXPECT_EQ(push->parentWidget(), container);
+        EXPECT_EQ(modelPixels(*button), c.place);
+        const Pixels grab(widget(window));
+        const QRect place = windowPixels(*button);
+        // Lit along its left (and its top, where the button above does not lie over it),
+        // shaded along its bottom and right, its face inside.
+        EXPECT_TRUE(near(grab.at(place.left(), place.center().y()), kLit)) << describe(grab.at(place.left(), place.center().y()));
+        EXPECT_TRUE(near(grab.at(place.right(), place.center().y()), kShade));
+        EXPECT_TRUE(near(grab.at(place.center().x(), place.bottom()), kShade));
+        EXPECT_TRUE(near(grab.at(place.left() + 3, place.top() + 3), Rgb{239, 239, 239}));
 
-        const QFont font = push->font();
-        EXPECT_EQ(QFontInfo(font).family(), "PanyonPGothic");
-        EXPECT_EQ(font.bold(), c.bold);
-        if (c.pixelSize != 0) {
-            EXPECT_EQ(font.pixelSize(), c.pixelSize);
+        // Its caption is one line of text, inside it, in the substituted font.
+        const DrawList list = wholeList(window);
+        int found = 0;
+        for (const auto& [run, at] : textsOf(list)) {
+            if (run->text != c.caption) continue;
+            ++found;
+            EXPECT_TRUE(QRectF(place).contains(at));
+            const QFont& font = backend.painter().fonts.font(run->font);
+            EXPECT_EQ(QFontInfo(font).family(), "PanyonPGothic");
+            EXPECT_EQ(font.bold(), c.bold);
+            if (c.pixelSize != 0) {
+                EXPECT_EQ(font.pixelSize(), c.pixelSize);
+            }
         }
+        EXPECT_EQ(found, 1);
     }
 }
 
@@ -470,22 +528,55 @@ TEST_F(QtWindows, TitleWindowHasItsStatusBarAndTheStartButtonShowsTheFocus)
     Form3& title = program.form3;
     WindowWidget& top = widget(title);
 
-    QWidget* bar = top.widgetFor(title.StatusBar1);
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->geometry(), QRect(0, 191, 348, 18));
-    EXPECT_TRUE(bar->isVisible());
-    auto* panel = bar->findChild<QLabel*>();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->text(), "マウスの左＆真中＆キーボードのＡ：玉を出す　右：ポーズ");
-    // The whole text fits in the panel.
-    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
+    const QRect bar = modelPixels(*title.StatusBar1);
+    EXPECT_EQ(bar, QRect(0, 191, 348, 18));
+    const Pixels grab(top);
+    EXPECT_TRUE(near(grab.at(bar.left() + 1, bar.center().y()), kButtonFace));
+    // The panel's text, in the default font, inside the bar; the whole text fits in it.
+    int found = 0;
+    for (const auto& [run, at] : textsOf(wholeList(title))) {
+        if (run->text != "マウスの左＆真中＆キーボードのＡ：玉を出す　右：ポーズ") continue;
+        ++found;
+        EXPECT_TRUE(run->font.isDefault());
+        EXPECT_TRUE(QRectF(bar).contains(at));
+        EXPECT_LE(at.x() + run->size.width / 15, bar.right() - 2);
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(grab.any(bar.adjusted(4, 2, -4, 0), [](const QColor& p) { return p.red() < 64; })) << "no text seen";
 
-    auto* start = child<ButtonWidget>(title, title.Command1(0));
-    ASSERT_NE(start, nullptr);
     EXPECT_TRUE(top.isActiveWindow());
     EXPECT_TRUE(title.active()) << "the desktop's activation reached the model";
-    EXPECT_TRUE(start->showsFocus());
-    EXPECT_FALSE(child<ButtonWidget>(title, title.Command2)->showsFocus());
+    EXPECT_TRUE(showsFocusDots(grab, *title.Command1(0)));
+    EXPECT_FALSE(showsFocusDots(grab, *title.Command2));
+}
+
+// The focus shows on the focused button of the window that has the keyboard, and the
+// model moves it.
+TEST_F(QtWindows, TheFocusDotsFollowTheModelsFocusWhileTheWindowHasTheKeyboard)
+{
+    program.start();
+    settle();
+    Form3& title = program.form3;
+    WindowWidget& top = widget(title);
+    struct Step {
+        const char* what;
+        Input input;
+        bool onStart, onQuit;
+    };
+    const Step steps[] = {
+        {"the window gets the keyboard", Input::activation(true), true, false},
+        {"Tab", Input::key(codeOf(VirtualKey::Tab)), false, true},
+        {"the window loses the keyboard", Input::activation(false), false, false},
+        {"gets it back", Input::activation(true), false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        toolkit.input(title, step.input);
+        settle();
+        const Pixels shown = onScreen(top);
+        EXPECT_EQ(showsFocusDots(shown, *title.Command1(0)), step.onStart);
+        EXPECT_EQ(showsFocusDots(shown, *title.Command2), step.onQuit);
+    }
 }
 
 // Qt's own mouse events over the buttons reach the model, which presses, releases and
@@ -497,16 +588,16 @@ TEST_F(QtWindows, QtMouseEventsPressAndClickButtonsByTheModelsRule)
     Form3& title = program.form3;
     QWindow* window = widget(title).windowHandle();
     ASSERT_NE(window, nullptr);
-    auto* start = child<ButtonWidget>(title, title.Command1(0));
-    auto* quit = child<ButtonWidget>(title, title.Command2);
-    const QPoint onStart = start->geometry().center();
-    const QPoint onQuit = quit->geometry().center();
+    const CommandButton* start = title.Command1(0);
+    const CommandButton* quit = title.Command2;
+    const QPoint onStart = windowPixels(*start).center();
+    const QPoint onQuit = windowPixels(*quit).center();
     const QPoint offBoth(20, 20);
 
     struct Step {
         const char* what;
         std::function<void()> act;
-        const ButtonWidget* pressed;  // the one that looks pressed afterwards, or none
+        const CommandButton* pressed;  // the one that looks pressed afterwards, or none
     };
     const Step steps[] = {
         {"a left press on the start button", [&] { QTest::mousePress(window, Qt::LeftButton, {}, onStart); }, start},
@@ -519,10 +610,11 @@ TEST_F(QtWindows, QtMouseEventsPressAndClickButtonsByTheModelsRule)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(start->looksPressed(), step.pressed == start);
-        EXPECT_EQ(quit->looksPressed(), step.pressed == quit);
-        EXPECT_EQ(toolkit.pressedButton(), step.pressed == start ? title.Command1(0) : nullptr);
+        settle();
+        EXPECT_EQ(toolkit.pressedButton(), step.pressed);
+        const Pixels shown = onScreen(widget(title));
+        EXPECT_EQ(looksPressed(shown, *start), step.pressed == start);
+        EXPECT_EQ(looksPressed(shown, *quit), step.pressed == quit);
         EXPECT_TRUE(title.isOpen()) << "nothing was clicked yet";
     }
     QTest::mouseRelease(window, Qt::LeftButton, {}, onStart);
@@ -531,27 +623,44 @@ TEST_F(QtWindows, QtMouseEventsPressAndClickButtonsByTheModelsRule)
     EXPECT_TRUE(program.form1.isOpen());
 }
 
-// The rich-text box scrolls by the browser's own keys, but the model decides when it has
-// the keyboard: a left press on its text gives it, Tab takes it on to the next tab stop.
-TEST_F(QtWindows, TheHelpTextHasTheKeyboardWhenTheModelGivesItTheFocus)
+// The help text scrolls by Qt's own keys and wheel while the model gives the box the
+// focus: a left press on its text gives it, Tab takes it on to the next tab stop.
+TEST_F(QtWindows, TheHelpTextScrollsByTheKeysWhenTheModelGivesItTheFocus)
 {
     Form6& help = openHelp();
     WindowWidget& top = widget(help);
-    auto* browser = child<QTextBrowser>(help, help.RichTextBox1);
-    ASSERT_NE(browser, nullptr);
+    const RichTextView& view = help.RichTextBox1->view();
     EXPECT_EQ(help.focused(), help.Command1);
-    EXPECT_NE(top.focusWidget(), browser);
+    QTest::keyClick(top.windowHandle(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.position(), 0) << "the button has the keys";
 
-    QTest::mouseClick(top.windowHandle(), Qt::LeftButton, {}, browser->geometry().center());
+    const QPoint onText = windowPixels(*help.RichTextBox1).center();
+    QTest::mouseClick(top.windowHandle(), Qt::LeftButton, {}, onText);
     QCoreApplication::processEvents();
     EXPECT_EQ(help.focused(), help.RichTextBox1);
-    EXPECT_EQ(top.focusWidget(), browser);
+    QTest::keyClick(top.windowHandle(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.position(), ScrollBar::kLineStep);
+    QTest::keyClick(top.windowHandle(), Qt::Key_End);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.position(), view.documentHeight() - view.viewHeight());
 
     QTest::keyClick(top.windowHandle(), Qt::Key_Tab);
     QCoreApplication::processEvents();
     EXPECT_EQ(help.focused(), help.Command1);
-    EXPECT_NE(top.focusWidget(), browser);
+    QTest::keyClick(top.windowHandle(), Qt::Key_Home);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.position(), view.documentHeight() - view.viewHeight()) << "the keys went on to the box";
     EXPECT_TRUE(help.isOpen());
+
+    // The wheel over the text, toward the player, goes on toward the document's end; away
+    // from the player, back. The window gets it as Qt's wheel events.
+    const double end = view.position();
+    QWheelEvent up(QPointF(onText), top.mapToGlobal(QPointF(onText)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&top, &up);
+    EXPECT_EQ(view.position(), end - 3 * RichTextView::kWheelStep);
 }
 
 TEST_F(QtWindows, TitleWindowPaintsThePictureInItsBorder)
@@ -660,15 +769,13 @@ TEST_F(QtWindows, BattlePanelHoldsItsButtonsAndTextlessBars)
 {
     startBattle();
     Form1& battle = program.form1;
-    auto* panel = dynamic_cast<FrameWidget*>(widget(battle).widgetFor(battle.Waku));
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->geometry(), QRect(0, 0, 217, 73));
-    EXPECT_EQ(&panel->frame(), battle.Waku);
+    EXPECT_EQ(windowPixels(*battle.Waku), QRect(0, 0, 217, 73));
+    const Pixels grab(widget(battle));
 
     struct BarCase {
         const char* name;
         ProgressBar* bar;
-        QRect place;
+        QRect place;  // in the panel
     };
     const BarCase bars[] = {
         {"LIFE", battle.LIFE, {0, 16, 153, 9}},
@@ -677,17 +784,19 @@ TEST_F(QtWindows, BattlePanelHoldsItsButtonsAndTextlessBars)
     };
     for (const BarCase& c : bars) {
         SCOPED_TRACE(c.name);
-        auto* bar = child<QProgressBar>(battle, c.bar);
-        ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->parentWidget(), panel);
-        EXPECT_EQ(bar->geometry(), c.place);
-        EXPECT_FALSE(bar->isTextVisible());
-        EXPECT_FALSE(bar->focusPolicy() & Qt::TabFocus);
+        EXPECT_EQ(c.bar->container(), battle.Waku);
+        EXPECT_EQ(modelPixels(*c.bar), c.place);
+        // A sunken box, shaded along its top, lit along its bottom, where the panel shows it.
+        const QRect place = windowPixels(*c.bar);
+        if (place.top() < 72) {
+            EXPECT_TRUE(near(grab.at(place.center().x(), place.top()), Rgb{159, 159, 159}));
+            EXPECT_TRUE(near(grab.at(place.center().x(), place.bottom()), kLit));
+        }
+        // Nothing but its face inside it: no text.
+        const QRect inside = place.adjusted(2, 2, -2, -2) & QRect(0, 0, 217, 72);
+        EXPECT_FALSE(grab.any(inside, [](const QColor& p) { return !near(p, Rgb{239, 239, 239}); }));
     }
-    EXPECT_EQ(panel->findChildren<QProgressBar*>().size(), 3);
-    EXPECT_EQ(panel->findChildren<QPushButton*>().size(), 3);
-
-    const Pixels grab(widget(battle));
+    for (CommandButton* button : {battle.Owa, battle.Command1, battle.Command2}) EXPECT_EQ(button->container(), battle.Waku);
     EXPECT_TRUE(near(grab.at(100, 50), kPanelCyan)) << describe(grab.at(100, 50));
 }
 
@@ -702,8 +811,7 @@ TEST_F(QtWindows, BossHpBarIsClippedByThePanelUntilThePanelGrows)
     EXPECT_FALSE(before.any(belowPanel, notNavy));
 
     toolkit.dispatch([&] { battle.Waku->setHeight(1215); });
-    QWidget* panel = widget(battle).widgetFor(battle.Waku);
-    EXPECT_EQ(panel->geometry(), QRect(0, 0, 217, 81));
+    EXPECT_EQ(windowPixels(*battle.Waku), QRect(0, 0, 217, 81));
     const Pixels after(widget(battle));
     after.save("battle_boss_panel");
     for (int y = 73; y < 81; ++y) {
@@ -823,18 +931,6 @@ TEST_F(QtWindows, HudTextIsDrawnInTheMonospacedGothic)
     Pixels(widget(battle)).save("battle_hud");
 }
 
-// --- What reaches the screen ----------------------------------------------------------------
-
-// The window's pixels as they were last painted for the screen: the platform's buffer
-// behind the top-level window, which repaints update in place.
-Pixels onScreen(QWidget& widget)
-{
-    QBackingStore* store = widget.backingStore();
-    const auto* buffer = store != nullptr ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
-    if (buffer == nullptr) throw std::runtime_error("the window has no image buffer");
-    return Pixels(buffer->copy(), buffer->devicePixelRatio());
-}
-
 // Where the screen and a full repaint of the window differ, in widget pixels.
 int differingPixels(const Pixels& a, const Pixels& b, const QRect& area)
 {
@@ -891,22 +987,37 @@ TEST_F(QtWindows, ScreenFollowsEachChangeOfTheBattleField)
 
 // --- What is repainted -----------------------------------------------------------------------
 
-// The changed places of the drawn controls, and what becomes of them before they are
-// repainted, against Qt's own region arithmetic.
-TEST(ChangedRects, TheRegionBuiltInOneGoIsTheUnionOfTheRectangles)
+// The rectangles the model's changed areas come to, against Qt's own region arithmetic: the
+// backend hands Qt the banded form as a region as it is (QRegion::setRects).
+QRegion regionOf(const std::vector<PixelRect>& rects)
 {
-    const std::vector<std::vector<QRect>> cases = {
+    std::vector<QRect> banded;
+    for (const PixelRect& r : bandsOf(rects)) banded.emplace_back(r.left, r.top, r.width, r.height);
+    QRegion region;
+    if (!banded.empty()) region.setRects(banded.data(), static_cast<int>(banded.size()));
+    return region;
+}
+
+QRegion unionOf(const std::vector<PixelRect>& rects)
+{
+    QRegion region;
+    for (const PixelRect& r : rects) region += QRect(r.left, r.top, r.width, r.height);
+    return region;
+}
+
+TEST(ChangedRects, TheBandsAreTheUnionOfTheRectanglesInQtsOwnForm)
+{
+    const std::vector<std::vector<PixelRect>> cases = {
         {},
-        {QRect(5, 5, 10, 10)},
-        {QRect(0, 0, 10, 10), QRect(10, 0, 10, 10)},                       // side by side: one span
-        {QRect(0, 0, 10, 10), QRect(0, 10, 10, 10)},                       // one above the other
-        {QRect(0, 0, 20, 20), QRect(10, 10, 20, 20), QRect(5, 25, 3, 3)},  // overlapping
-        {QRect(0, 0, 50, 50), QRect(10, 10, 5, 5)},                        // one inside another
-        {QRect(100, 0, 5, 40), QRect(0, 10, 5, 10), QRect(50, 15, 5, 50), QRect(0, 0, 0, 9)},
+        {{5, 5, 10, 10}},
+        {{0, 0, 10, 10}, {10, 0, 10, 10}},                   // side by side: one span
+        {{0, 0, 10, 10}, {0, 10, 10, 10}},                   // one above the other
+        {{0, 0, 20, 20}, {10, 10, 20, 20}, {5, 25, 3, 3}},   // overlapping
+        {{0, 0, 50, 50}, {10, 10, 5, 5}},                    // one inside another
+        {{100, 0, 5, 40}, {0, 10, 5, 10}, {50, 15, 5, 50}, {0, 0, 0, 9}},
     };
     for (const auto& rects : cases) {
-        QRegion expected;
-        for (const QRect& rect : rects) expected += rect;
+        const QRegion expected = unionOf(rects);
         const QRegion built = regionOf(rects);
         EXPECT_EQ(built, expected) << "for " << rects.size() << " rectangles";
         EXPECT_TRUE((built ^ expected).isEmpty());
@@ -919,31 +1030,29 @@ TEST(ChangedRects, TheRegionBuiltInOneGoIsTheUnionOfTheRectangles)
 TEST(ChangedRects, TheTilesOfARegionCoverItOnceEach)
 {
     struct Case {
-        std::vector<QRect> rects;
+        std::vector<PixelRect> rects;
         int tiles;  // how many tiles the region comes to
     };
     const std::vector<Case> cases = {
         {{}, 0},
-        {{QRect(5, 5, 10, 10)}, 1},
-        {{QRect(0, 0, 10, 10), QRect(10, 0, 10, 10)}, 1},                  // side by side: one span
-        {{QRect(0, 0, 10, 30), QRect(20, 10, 10, 30)}, 2},                 // two sprites at two heights
-        {{QRect(0, 0, 10, 30), QRect(20, 10, 10, 30), QRect(40, 5, 5, 5)}, 3},
-        {{QRect(0, 0, 20, 20), QRect(10, 10, 20, 20)}, 3},                 // overlapping: the spans differ
-        {{QRect(100, 0, 5, 40), QRect(0, 10, 5, 10), QRect(50, 15, 5, 50), QRect(0, 30, 5, 10)}, 4},
+        {{{5, 5, 10, 10}}, 1},
+        {{{0, 0, 10, 10}, {10, 0, 10, 10}}, 1},                  // side by side: one span
+        {{{0, 0, 10, 30}, {20, 10, 10, 30}}, 2},                 // two sprites at two heights
+        {{{0, 0, 10, 30}, {20, 10, 10, 30}, {40, 5, 5, 5}}, 3},
+        {{{0, 0, 20, 20}, {10, 10, 20, 20}}, 3},                 // overlapping: the spans differ
+        {{{100, 0, 5, 40}, {0, 10, 5, 10}, {50, 15, 5, 50}, {0, 30, 5, 10}}, 4},
     };
     for (const Case& c : cases) {
-        const QRegion region = regionOf(c.rects);
-        const std::vector<QRect> tiles = tilesOf(region);
-        QRegion covered;
+        const QRegion region = unionOf(c.rects);
+        const std::vector<PixelRect> tiles = tilesOf(c.rects);
         long area = 0;
-        for (const QRect& tile : tiles) {
-            EXPECT_FALSE(tile.isEmpty());
-            covered += tile;
-            area += static_cast<long>(tile.width()) * tile.height();
+        for (const PixelRect& tile : tiles) {
+            EXPECT_FALSE(tile.empty());
+            area += static_cast<long>(tile.width) * tile.height;
         }
         long regionArea = 0;
         for (const QRect& rect : region) regionArea += static_cast<long>(rect.width()) * rect.height();
-        EXPECT_EQ(covered, region) << "for " << c.rects.size() << " rectangles";
+        EXPECT_EQ(unionOf(tiles), region) << "for " << c.rects.size() << " rectangles";
         EXPECT_EQ(area, regionArea) << "tiles overlap, for " << c.rects.size() << " rectangles";
         EXPECT_EQ(static_cast<int>(tiles.size()), c.tiles) << "for " << c.rects.size() << " rectangles";
     }
@@ -951,23 +1060,19 @@ TEST(ChangedRects, TheTilesOfARegionCoverItOnceEach)
 
 TEST(ChangedRects, ACoverTakesAwayExactlyWhatItCovers)
 {
-    const QRect cover(100, 100, 50, 40);
-    const std::vector<QRect> cases = {
-        QRect(0, 0, 30, 30),      // apart
-        QRect(110, 110, 10, 10),  // wholly beneath
-        QRect(90, 130, 30, 30),   // across a corner
-        QRect(120, 90, 10, 80),   // through the middle, top to bottom
-        QRect(80, 80, 100, 100),  // all round it
+    const PixelRect cover{100, 100, 50, 40};
+    const std::vector<PixelRect> cases = {
+        {0, 0, 30, 30},      // apart
+        {110, 110, 10, 10},  // wholly beneath
+        {90, 130, 30, 30},   // across a corner
+        {120, 90, 10, 80},   // through the middle, top to bottom
+        {80, 80, 100, 100},  // all round it
     };
-    for (const QRect& rect : cases) {
-        std::vector<QRect> rects{rect};
+    for (const PixelRect& rect : cases) {
+        std::vector<PixelRect> rects{rect};
         removeCovered(rects, cover);
-        QRegion left;
-        for (const QRect& r : rects) {
-            EXPECT_FALSE(r.intersects(cover));
-            left += r;
-        }
-        EXPECT_EQ(left, QRegion(rect) - cover);
+        for (const PixelRect& r : rects) EXPECT_FALSE(r.intersects(cover));
+        EXPECT_EQ(unionOf(rects), unionOf({rect}) - QRect(cover.left, cover.top, cover.width, cover.height));
         EXPECT_LE(rects.size(), 4u);
     }
 }
@@ -992,12 +1097,10 @@ TEST_F(QtWindows, AMovingSpriteRepaintsOneRectangleAndNothingUnderThePanel)
     startBattle();
     Form1& b = program.form1;
     WindowWidget& top = widget(b);
-    QWidget* panel = top.widgetFor(b.Waku);
-    ASSERT_NE(panel, nullptr);
     settle();
     PaintLog log;
     QApplication::instance()->installEventFilter(&log);
-    const QRect panelPlace = panel->geometry();
+    const QRect panelPlace = windowPixels(*b.Waku);
     struct Move {
         const char* name;
         PictureBox* enemy;
@@ -1018,9 +1121,6 @@ TEST_F(QtWindows, AMovingSpriteRepaintsOneRectangleAndNothingUnderThePanel)
         const QRect was = modelPixels(*m.enemy);
         toolkit.dispatch([&] { m.enemy->move(m.left, m.top); });
         settle();
-        EXPECT_EQ(log.count(panel), 0);
-        EXPECT_EQ(log.count(top.widgetFor(b.LIFE)), 0);
-        EXPECT_EQ(log.count(top.widgetFor(b.EXB)), 0);
         if (m.checked) {
             // Where it was and where it is, as one rectangle, less what the panel covers.
             const QRegion expected = QRegion(was.united(modelPixels(*m.enemy))) - panelPlace;
@@ -1103,29 +1203,69 @@ TEST_F(QtWindows, EndingScoreStripShowsTheTotalPoints)
 
 // --- The help window -------------------------------------------------------------------------
 
-TEST_F(QtWindows, HelpWindowShowsTheDocumentInAReadOnlyScrollingBrowser)
+TEST_F(QtWindows, HelpWindowShowsTheDocumentFromItsStartWithAScrollBar)
 {
     Form6& help = openHelp();
     ASSERT_TRUE(help.isOpen());
-    auto* browser = child<QTextBrowser>(help, help.RichTextBox1);
-    ASSERT_NE(browser, nullptr);
-    EXPECT_EQ(browser->geometry(), QRect(16, 8, 417, 273));
-    EXPECT_TRUE(browser->isReadOnly());
-    EXPECT_FALSE(browser->focusPolicy() & Qt::TabFocus);
-    EXPECT_FALSE(browser->hasFocus());
-    EXPECT_TRUE(browser->toPlainText().startsWith("----ぱにょんげえむ　のヘルプ----"));
-    // Longer than the box: it scrolls up and down, and opens at the document's start.
-    EXPECT_GT(browser->verticalScrollBar()->maximum(), 0);
-    EXPECT_EQ(browser->verticalScrollBar()->value(), 0);
-    // The text wraps to the box, so there is nothing to scroll sideways to.
-    EXPECT_FALSE(browser->horizontalScrollBar()->isVisible());
+    const QRect box = windowPixels(*help.RichTextBox1);
+    EXPECT_EQ(box, QRect(16, 8, 417, 273));
+    const RichTextView& view = help.RichTextBox1->view();
+    // Longer than the box: it scrolls, and opens at the document's start.
+    EXPECT_GT(view.documentHeight(), 2 * view.viewHeight());
+    EXPECT_EQ(view.position(), 0);
+    const auto texts = textsOf(wholeList(help));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().first->text, "----ぱにょんげえむ　のヘルプ----");
+    EXPECT_EQ(QFontInfo(backend.painter().fonts.font(texts.front().first->font)).family(), "PanyonHelpBrush");
 
     const Pixels grab(widget(help));
     grab.save("help_window");
-    // The box's white background and its dark text.
-    const QRect inside = browser->geometry().adjusted(4, 4, -24, -4);
+    // The box's white background and its dark text; the bar's arrows at its right.
+    const QRect inside = box.adjusted(4, 4, -24, -4);
     EXPECT_TRUE(grab.any(inside, [](const QColor& p) { return near(p, Rgb{255, 255, 255}); }));
     EXPECT_TRUE(grab.any(inside, [](const QColor& p) { return p.red() < 64 && p.green() < 64 && p.blue() < 64; }));
+    const QRect bar(box.right() - 17, box.top() + 2, 16, box.height() - 4);
+    EXPECT_TRUE(near(grab.at(bar.left() + 7, bar.top() + 8), kWindowText)) << "the upper arrow";
+    EXPECT_TRUE(near(grab.at(bar.left() + 7, bar.bottom() - 8), kWindowText)) << "the lower arrow";
+}
+
+// --- The painter of draw lists ---------------------------------------------------------------
+
+// The desktop's painter and the image without a display carry out a list of fills, edges,
+// dots, checkerboards, a picture grown to twice its size and nested clips to the same pixels.
+TEST(DrawListPainter, PaintsWhatTheImageWithoutADisplayPaints)
+{
+    HeadlessBackend headless;
+    TextRuns runs(headless);
+    DrawList list;
+    list.fill({0, 0, 160, 120}, kNavy);
+    list.edge({2, 2, 21, 11}, kLit, kShade);
+    list.edge({3, 3, 19, 9}, Rgb{239, 239, 239}, Rgb{159, 159, 159});
+    list.dots({5, 5, 15, 7}, kFocusDots);
+    list.checker({30, 3, 13, 17}, kLit, Rgb{239, 239, 239});
+    list.picture({50, 0, 102, 102}, assets::pictureNumber("picEnemy1"));
+    list.clip({4, 30, 30, 30});
+    list.fill({0, 25, 20, 20}, Rgb{255, 0, 0});
+    list.clip({10, 20, 40, 15});
+    list.fill({0, 0, 160, 120}, Rgb{0, 255, 0});
+    list.unclip();
+    list.edge({15, 40, 30, 30}, Rgb{0, 0, 0}, Rgb{255, 255, 0});
+    list.unclip();
+    list.fill({0, 100, 8, 8}, Rgb{1, 2, 3});
+
+    QImage image(160, 120, QImage::Format_RGB32);
+    {
+        QPainter on(&image);
+        DrawListPainter painter;
+        painter.run(on, list, runs);
+    }
+    DrawListImage expected(160, 120);
+    expected.run(list, runs);
+    int differing = 0;
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 160; ++x) differing += (image.pixel(x, y) & 0xFFFFFF) != expected.at(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // --- Scaled pictures ------------------------------------------------------------------------

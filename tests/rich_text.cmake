@@ -1,13 +1,13 @@
 # The help document's rich text: the reader on small inputs and on the embedded document,
-# the document rendered through Qt on the offscreen platform, and the brush font that comes
+# the faces its fonts become through Qt on the offscreen platform, and the brush font that comes
 # with it, which must hold exactly the document's characters.
 panyon_test(rtf_reader_test
   SOURCES rtf_reader_test.cpp
   LIBS panyon_rich_text panyon_assets)
 
 if(PANYON_QT)
-  panyon_test(help_document_render_test
-    SOURCES help_document_render_test.cpp
+  panyon_test(help_document_fonts_test
+    SOURCES help_document_fonts_test.cpp
     LIBS panyon_qt panyon_assets
     ENV QT_QPA_PLATFORM=offscreen)
 endif()

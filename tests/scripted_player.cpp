@@ -86,14 +86,15 @@ std::string openWindows(const HeadlessGame& game)
 // sight of the game-over window: far fewer rounds than this pass without a battle step.
 constexpr int kMostRoundsWithoutABattleStep = 500;
 
-PlayReport playWholeGame(HeadlessGame& game, std::int64_t stepBudget)
+PlayReport playWholeGame(HeadlessGame& game, std::int64_t stepBudget, const std::function<void()>& afterEachMove)
 {
     PlayReport report;
     Program& w = game.program;
     float pointerX = 2767.5f;
     bool sawGameOver = false;
     int roundsWithoutABattleStep = 0;
-    while (report.steps < stepBudget && !game.toolkit.ended()) {
+    for (bool first = true; report.steps < stepBudget && !game.toolkit.ended(); first = false) {
+        if (!first && afterEachMove) afterEachMove();
         if (++roundsWithoutABattleStep > kMostRoundsWithoutABattleStep) {
             report.stalled = std::to_string(kMostRoundsWithoutABattleStep) +
                              " rounds without a battle step; open windows: " + openWindows(game);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "headless_game.h"
@@ -22,7 +23,8 @@ struct PlayReport {
 
 // Plays until the ending window opens, the step budget is spent, or play stalls: a battle
 // that takes no step in 200 ms of the clock, or more gated steps outside a battle in a row
-// than the game-over and stage-clear windows ever need.
-PlayReport playWholeGame(HeadlessGame& game, std::int64_t stepBudget);
+// than the game-over and stage-clear windows ever need. afterEachMove, when given, runs
+// after each click and each step the player makes.
+PlayReport playWholeGame(HeadlessGame& game, std::int64_t stepBudget, const std::function<void()>& afterEachMove = {});
 
 }  // namespace panyon::testing

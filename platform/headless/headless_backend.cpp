@@ -54,6 +54,33 @@ void HeadlessBackend::advance(std::uint64_t ms)
     now_ = target;
 }
 
+void HeadlessBackend::windowOpened(Window& window) { pictures_[&window].reset(); }
+
+void HeadlessBackend::windowClosed(Window& window) { pictures_.erase(&window); }
+
+void HeadlessBackend::paint()
+{
+    if (toolkit() == nullptr) return;
+    DrawList list;
+    for (auto& [window, picture] : pictures_) {
+        const std::vector<PixelRect> changed = toolkit()->takeChangedArea(*window);
+        if (!picture) {
+            picture = drawnWhole(*toolkit(), *window);
+            continue;
+        }
+        if (changed.empty()) continue;
+        list.clear();
+        toolkit()->draw(*window, changed, list);
+        picture->run(list, toolkit()->textRuns());
+    }
+}
+
+const DrawListImage* HeadlessBackend::picture(const Window& window) const
+{
+    const auto found = pictures_.find(&window);
+    return found == pictures_.end() || !found->second ? nullptr : &*found->second;
+}
+
 bool HeadlessBackend::advanceToNextTimer()
 {
     const std::optional<std::uint64_t> due = nextTimerDue();
@@ -64,7 +91,7 @@ bool HeadlessBackend::advanceToNextTimer()
 
 TextSize HeadlessBackend::measureLine(const Font& font, std::string_view line)
 {
-    const double points = font.isDefault() ? 9.0 : font.points;
+    const double points = font.isDefault() ? kDefaultFontPoints : font.points;
     const double em = std::round(points * 96.0 / 72.0);
     double width = 0;
     for (const char c : line) {
@@ -76,7 +103,9 @@ TextSize HeadlessBackend::measureLine(const Font& font, std::string_view line)
             width += em;  // the lead byte of a multi-byte character
         }
     }
-    return {static_cast<float>(std::ceil(width) * kTwipsPerPixel), static_cast<float>((em + 2) * kTwipsPerPixel)};
+    const auto twips = static_cast<float>(std::ceil(width) * kTwipsPerPixel);
+    const auto height = static_cast<float>((em + 2) * kTwipsPerPixel);
+    return {twips, height, twips, height};
 }
 
 }  // namespace panyon

@@ -1,4 +1,4 @@
-// The headless backend: deterministic, draws nothing. The test owns the clock and moves it
+// The headless backend: deterministic, draws only when a test asks it to. The test owns the clock and moves it
 // on with advance(), which delivers every timer event of the toolkit's timetable on the
 // way, in time order; message boxes, beeps and the end of the program are recorded for the
 // test to see.
@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/draw_list_image.h"
 
 namespace panyon {
 
@@ -58,8 +60,8 @@ public:
     void beep() override;
     void messageBox(std::string_view text, std::string_view title, const Window* owner) override;
     void quit(int status) override;
-    void windowOpened(Window&) override {}
-    void windowClosed(Window&) override {}
+    void windowOpened(Window& window) override;
+    void windowClosed(Window& window) override;
     void windowRaised(Window&) override { ++raises_; }
     void windowChanged(Window&) override {}
     // A fixed, readable rule: one em per wide character, half an em per ASCII character, at
@@ -68,6 +70,13 @@ public:
 
     int raises() const { return raises_; }
 
+    // Draws what each open window shows into an image of its client area, as a display
+    // would: the whole window the first time after it opened, and after that only the area
+    // that changed since the last paint. Nothing is drawn until a test calls it.
+    void paint();
+    // The window's client area as last painted; nullptr when it is not open or not yet painted.
+    const DrawListImage* picture(const Window& window) const;
+
 private:
     std::uint64_t now_ = 0;  // the clock as a 64-bit count; clockMs() gives its low 32 bits
     int beeps_ = 0;
@@ -75,6 +84,8 @@ private:
     std::vector<MessageBox> messageBoxes_;
     bool quitCalled_ = false;
     int quitStatus_ = 0;
+    // The open windows' pictures; empty until a window's first paint.
+    std::map<Window*, std::optional<DrawListImage>, std::less<>> pictures_;
 };
 
 }  // namespace panyon

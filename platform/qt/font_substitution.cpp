@@ -12,8 +12,6 @@ namespace panyon::qt {
 
 namespace {
 
-constexpr double kDefaultUiPoints = 9.0;
-
 // Qt's font database on fontconfig makes fontconfig's set of application fonts, the first
 // time it registers one, by adding the file ":/non-existent" to it: a relative path, so a
 // file of that name in the current directory would be opened and parsed as a font. Once the
@@ -28,8 +26,6 @@ void makeApplicationFontSet()
 }
 
 }  // namespace
-
-int pixelsForPoints(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
 
 FontSubstitution::~FontSubstitution()
 {
@@ -76,18 +72,22 @@ QStringList FontSubstitution::families(std::string_view designName)
     const auto carriedOrInstalled = [&](const QString& carried, const char* installed) {
         result << (carried.isEmpty() ? QString(installed) : carried);
     };
-    if (designName == kMsGothic) {
+    switch (carriedFaceFor(designName)) {
+    case CarriedFace::Gothic:
         carriedOrInstalled(gothic, "IPAGothic");
         carriedOrInstalled(pGothic, "IPAPGothic");
-    } else if (designName == "ＤＨＰ行書体") {
+        break;
+    case CarriedFace::Brush: {
         const QString brush = carriedFamily(helpBrush_, "fonts/help_brush.ttf");
         if (brush.isEmpty()) result << "KouzanBrushFontGyousyo" << "KouzanBrushFont";
         else result << brush;
         carriedOrInstalled(pGothic, "IPAPGothic");
-    } else {
-        // "ＭＳ Ｐゴシック" and the default user-interface font.
+        break;
+    }
+    case CarriedFace::ProportionalGothic:
         carriedOrInstalled(pGothic, "IPAPGothic");
         carriedOrInstalled(gothic, "IPAGothic");
+        break;
     }
     // Only when a carried face is missing: the system's fonts are then all there is.
     if (pGothic.isEmpty() || gothic.isEmpty()) {
@@ -118,7 +118,7 @@ const QFont& FontSubstitution::defaultUiFont()
     if (!defaultUi_) {
         QFont result;
         result.setFamilies(families(""));
-        result.setPixelSize(pixelsForPoints(kDefaultUiPoints));
+        result.setPixelSize(pixelsForPoints(kDefaultFontPoints));
         defaultUi_ = result;
     }
     return *defaultUi_;

@@ -19,11 +19,9 @@
 #include <tuple>
 
 #include "platform/design.h"
+#include "platform/pixels.h"
 
 namespace panyon::qt {
-
-// The pixel size of a point size at 96 dpi, rounded to the nearest pixel.
-int pixelsForPoints(double points);
 
 // Builds the QFonts of the design's fonts and keeps them: a window repaints the same few
 // fonts again and again, and building a font and resolving its families is costly. It

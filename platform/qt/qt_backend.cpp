@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSpacerItem>
-#include <QTextBrowser>
 #include <QtGui/qguiapplication_platform.h>
 #include <sys/socket.h>
 #include <xcb/xcb.h>
@@ -16,7 +15,6 @@
 #include <utility>
 
 #include "platform/frame_metrics.h"
-#include "platform/qt/control_painter.h"
 #include "platform/qt/key_codes.h"
 #include "platform/qt/window_widget.h"
 #include "platform/toolkit.h"
@@ -60,7 +58,7 @@ QtBackend::QtBackend()
           if (WindowWidget* widget = widgetForNative(window)) widget->motionReported(place, hint);
       }))
 {
-    QApplication::setFont(paintCache_.fonts.defaultUiFont());
+    QApplication::setFont(painter_.fonts.defaultUiFont());
     roomForStepsOfPictures();
     qApp->installEventFilter(this);
 }
@@ -240,10 +238,15 @@ void QtBackend::windowChanged(Window& window)
 
 TextSize QtBackend::measureLine(const Font& font, std::string_view line)
 {
-    const QFontMetrics metrics(paintCache_.fonts.font(font));
+    const QFont& qfont = painter_.fonts.font(font);
+    const QFontMetrics metrics(qfont);
+    const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    const QTextLayout& laidOut = painter_.captions.shapedLine(font, text);
+    const qreal advance = laidOut.lineCount() > 0 ? laidOut.lineAt(0).horizontalAdvance() : 0;
     // An italic line leans past its advance; the box must hold all of its ink.
-    const int width = paintCache_.captions.lineWidth(font, QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
-    return {static_cast<float>(width) * kTwipsPerPixel, static_cast<float>(metrics.height()) * kTwipsPerPixel};
+    const int width = painter_.captions.lineWidth(font, text);
+    return {static_cast<float>(width) * kTwipsPerPixel, static_cast<float>(metrics.height()) * kTwipsPerPixel,
+            static_cast<float>(advance * kTwipsPerPixel), static_cast<float>(QFontMetricsF(qfont).height() * kTwipsPerPixel)};
 }
 
 bool QtBackend::eventFilter(QObject* watched, QEvent* event)
@@ -256,11 +259,7 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     const VirtualKey code = virtualKey(key->key());
     if (code != VirtualKey::None) deliver(top->modelWindow(), Input::key(codeOf(code), shiftState(key->modifiers())));
-    // A rich-text box that the model gave the focus scrolls with its keys itself; Tab is
-    // the model's alone.
-    const bool browser =
-        qobject_cast<QTextBrowser*>(widget) != nullptr || qobject_cast<QTextBrowser*>(widget->parentWidget()) != nullptr;
-    return !browser || code == VirtualKey::Tab;
+    return true;
 }
 
 }  // namespace panyon::qt

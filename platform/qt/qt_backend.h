@@ -1,8 +1,8 @@
-// The Qt backend: one top-level widget per open window, real widgets for the child-window
-// controls drawn as the model says, QMessageBox for message boxes, and the game's clock:
-// the system's monotonic clock, paced (platform/paced_clock.h), which wakes the toolkit's
-// timetable through one deadline timer. Mouse, keys and the desktop's activation of a
-// window reach the model raw, through deliver().
+// The Qt backend: one top-level widget per open window, on which the toolkit's draw lists
+// are painted, QMessageBox for message boxes, and the game's clock: the system's monotonic
+// clock, paced (platform/paced_clock.h), which wakes the toolkit's timetable through one
+// deadline timer. Mouse, keys and the desktop's activation of a window reach the model
+// raw, through deliver().
 #pragma once
 
 #include <QObject>
@@ -15,7 +15,7 @@
 #include "platform/input.h"
 #include "platform/paced_clock.h"
 #include "platform/qt/deadline_timer.h"
-#include "platform/qt/paint_cache.h"
+#include "platform/qt/draw_list_painter.h"
 #include "platform/qt/pointer_motion.h"
 #include "platform/qt/system_bell.h"
 #include "platform/qt/window_manager.h"
@@ -37,13 +37,13 @@ public:
 
     // Hands a translated input to the model (while a replay plays, to the player).
     void deliver(Window& window, const Input& input);
+    DrawListPainter& painter() { return painter_; }
     // The game's clock.
     PacedClock& clock() { return clock_; }
     // While held, the program's end waits: a played replay still reads the lines after the
     // end and may say why it stopped before the program goes.
     void holdQuit() { quitHeld_ = true; }
     void releaseQuit();
-    PaintCache& paintCache() { return paintCache_; }
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
 
@@ -69,6 +69,7 @@ private:
     void windowDestroyed(unsigned long nativeWindow);
     WindowWidget* widgetForNative(unsigned long nativeWindow) const;
 
+    DrawListPainter painter_;
     // The clock's wake-ups: one timer armed for a moment of the monotonic clock.
     class ClockWake : public PacedClock::Host {
     public:
@@ -81,7 +82,6 @@ private:
         DeadlineTimer timer_;
     };
 
-    PaintCache paintCache_;
     ClockWake wake_;
     PacedClock clock_;
     std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;

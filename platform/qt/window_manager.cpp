@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/frame_metrics.h"
+#include "platform/pixels.h"
 
 namespace panyon::qt {
 
@@ -114,16 +115,13 @@ QPoint placeOnScreen(QPoint designed, QSize client)
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return designed;
     const QRect area = screen->availableGeometry();
-    const QSize extra = frameExtra();
-    const int border = static_cast<int>(kBorderPixels);
-    const int title = static_cast<int>(kTitleBarPixels);
+    const QSize outer = client + frameExtra();
+    const QPoint frame(static_cast<int>(kBorderPixels), static_cast<int>(kBorderPixels + kTitleBarPixels));
     // The outer rectangle around the client area, moved into the area where it sticks out.
-    QRect outer(designed - QPoint(border, border + title), client + extra);
-    if (outer.right() > area.right()) outer.moveRight(area.right());
-    if (outer.bottom() > area.bottom()) outer.moveBottom(area.bottom());
-    if (outer.left() < area.left()) outer.moveLeft(area.left());
-    if (outer.top() < area.top()) outer.moveTop(area.top());
-    return outer.topLeft() + QPoint(border, border + title);
+    const QPoint corner = designed - frame;
+    return QPoint(placeWithin(corner.x(), outer.width(), area.left(), area.width()),
+                  placeWithin(corner.y(), outer.height(), area.top(), area.height())) +
+           frame;
 }
 
 DestroyedWindowWatch::DestroyedWindowWatch(std::function<void(unsigned long)> destroyed)

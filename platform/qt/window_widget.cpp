@@ -6,29 +6,28 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTextBrowser>
-#include <QTextCursor>
+#include <QWheelEvent>
 
-#include "platform/qt/child_widgets.h"
-#include "platform/qt/control_painter.h"
-#include "platform/qt/paint_cache.h"
+#include "platform/frame_metrics.h"
+#include "platform/pixels.h"
+#include "platform/qt/key_codes.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/qt/rich_text_document.h"
 #include "platform/qt/window_manager.h"
+#include "platform/toolkit.h"
 
 namespace panyon::qt {
 
-WindowWidget::WindowWidget(QtBackend& backend, Window& window) : ForwardingWidget(backend, window, nullptr)
+WindowWidget::WindowWidget(QtBackend& backend, Window& window) : backend_(backend), window_(window)
 {
     const WindowDesign& design = window.design();
     setWindowFlags(designedWindowFlags(design));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_NoMousePropagation, false);
+    setMouseTracking(true);
     setFixedSize(toPixels(window.clientWidth()), toPixels(window.clientHeight()));
     // The place of the client area, as the design gives it (move() would place the frame).
     setGeometry(QRect(placeOnScreen(QPoint(toPixels(design.screenLeft), toPixels(design.screenTop)), size()), size()));
     if (design.icon != nullptr) {
-        const QImage icon = backend.paintCache().pictures.icon(design.icon);
+        const QImage icon = backend.painter().pictures.icon(design.icon);
         if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     }
     setFocusPolicy(Qt::NoFocus);
@@ -36,20 +35,16 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : ForwardingWidge
     frameTimer_.setSingleShot(true);
     frameTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&frameTimer_, &QTimer::timeout, this, [this] { frameEnded(); });
-    for (Control* control : window.childWindows()) createChild(*control, this);
-    for (const auto& [control, widget] : children_) {
-        if (widget->parentWidget() == this && widget->testAttribute(Qt::WA_OpaquePaintEvent)) opaqueChildren_.push_back(widget);
-    }
-    // Child windows listed earlier lie above those listed later.
-    const auto& childWindows = window.childWindows();
-    for (auto it = childWindows.rbegin(); it != childWindows.rend(); ++it) {
-        if (QWidget* widget = widgetFor(*it)) widget->raise();
-    }
     syncFromModel();
     askForDesignedFrame(*this, design);
     motionHints_ = motionHintsAvailable();
     if (motionHints_) askForMotionHints(*this);
     if (!design.minimizeBox) comeBackWhenMinimizedOnWayland(*this, [this] { return !detached(); });
+}
+
+void WindowWidget::deliver(const Input& input)
+{
+    if (!detached_) backend_.deliver(window_, input);
 }
 
 void WindowWidget::bringToFront()
@@ -61,124 +56,72 @@ void WindowWidget::bringToFront()
 
 void WindowWidget::changeEvent(QEvent* event)
 {
-    ForwardingWidget::changeEvent(event);
+    QWidget::changeEvent(event);
     // The desktop gave the window the keyboard or took it away: the model shows the focus.
-    if (event->type() == QEvent::ActivationChange && !detached()) {
-        backend_.deliver(window_, Input::activation(isActiveWindow()));
+    if (event->type() == QEvent::ActivationChange) {
+        deliver(Input::activation(isActiveWindow()));
         return;
     }
-    if (event->type() != QEvent::WindowStateChange || !isMinimized() || detached()) return;
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || detached_) return;
     // A window without a system menu can be neither closed nor minimized by the player,
     // and nothing in the game shows it again: if the window manager minimizes it anyway,
     // it comes straight back.
     if (!window_.design().systemMenu) QMetaObject::invokeMethod(this, [this] { bringToFront(); }, Qt::QueuedConnection);
 }
 
-QWidget* WindowWidget::createChild(Control& control, QWidget* parent)
+namespace {
+
+std::int16_t buttonCode(Qt::MouseButton button)
 {
-    QWidget* widget = nullptr;
-    switch (control.kind()) {
-    case ControlKind::Frame: {
-        auto* frame = new FrameWidget(backend_, window_, static_cast<Frame&>(control), parent);
-        frames_.push_back(frame);
-        widget = frame;
-        const auto& children = static_cast<Frame&>(control).children();
-        for (Control* child : children) {
-            if (child->isChildWindow()) createChild(*child, frame);
-        }
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if (QWidget* inner = widgetFor(*it)) inner->raise();
-        }
-        break;
+    switch (button) {
+    case Qt::LeftButton: return kLeftButton;
+    case Qt::RightButton: return kRightButton;
+    case Qt::MiddleButton: return kMiddleButton;
+    default: return 0;
     }
-    case ControlKind::Button: {
-        auto& button = static_cast<CommandButton&>(control);
-        auto* push = new ButtonWidget(button, backend_.paintCache().fonts.font(button.font()), parent);
-        buttons_.push_back(push);
-        widget = push;
-        break;
-    }
-    case ControlKind::ProgressBar: {
-        auto* bar = new ClassicProgressBar(parent);
-        bar->setTextVisible(false);
-        bar->setFocusPolicy(Qt::NoFocus);
-        bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-        widget = bar;
-        break;
-    }
-    case ControlKind::StatusBar:
-        widget = new StatusBarWidget(static_cast<StatusBar&>(control), backend_.paintCache().fonts.defaultUiFont(), parent);
-        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-        break;
-    case ControlKind::RichTextBox: {
-        auto& box = static_cast<RichTextBox&>(control);
-        auto* browser = new QTextBrowser(parent);
-        browser->setReadOnly(true);
-        // The browser scrolls and selects by itself, but the model decides when it has the
-        // focus (syncFromModel), and the mouse over its text goes to the model too.
-        browser->setFocusPolicy(Qt::NoFocus);
-        browser->viewport()->installEventFilter(this);
-        richText_ = browser;
-        richTextBox_ = &box;
-        browser->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        browser->setFont(backend_.paintCache().fonts.font(box.font()));
-        QPalette palette = browser->palette();
-        palette.setColor(QPalette::Base, toQColor(kWindowBackground));
-        browser->setPalette(palette);
-        if (!box.document().empty()) loadTextDocument(*browser->document(), "help/" + box.document(), backend_.paintCache().fonts);
-        browser->moveCursor(QTextCursor::Start);  // the document opens at its start
-        widget = browser;
-        break;
-    }
-    default: return nullptr;
-    }
-    children_.emplace(&control, widget);
-    return widget;
 }
 
-void WindowWidget::syncChild(Control& control, QWidget* widget)
+std::int16_t buttonsHeld(Qt::MouseButtons buttons)
 {
-    const QRect place = pixelRect(control);
-    if (widget->geometry() != place) widget->setGeometry(place);
-    if (widget->isVisibleTo(widget->parentWidget()) != control.visible()) widget->setVisible(control.visible());
-    switch (control.kind()) {
-    case ControlKind::ProgressBar: {
-        const auto& model = static_cast<const ProgressBar&>(control);
-        auto* bar = static_cast<QProgressBar*>(widget);
-        const int maximum = std::max(1, static_cast<int>(std::lround(model.max())));
-        const int value = std::clamp(static_cast<int>(std::lround(model.value())), 0, maximum);
-        if (bar->maximum() != maximum || bar->value() != value) {
-            // A progress bar repaints itself at once when its value changes, a paint and
-            // a flush to the screen of its own; held back, it is painted with the rest of
-            // the window's changes.
-            bar->setUpdatesEnabled(false);
-            bar->setRange(0, maximum);
-            bar->setValue(value);
-            bar->setUpdatesEnabled(true);
-            bar->update();
-        }
-        break;
+    return static_cast<std::int16_t>(((buttons & Qt::LeftButton) ? kLeftButton : 0) |
+                                     ((buttons & Qt::RightButton) ? kRightButton : 0) |
+                                     ((buttons & Qt::MiddleButton) ? kMiddleButton : 0));
+}
+
+}  // namespace
+
+void WindowWidget::forwardMouse(QMouseEvent* event, InputKind kind)
+{
+    event->accept();
+    const double x = event->position().x() * kTwipsPerPixel, y = event->position().y() * kTwipsPerPixel;
+    const std::int16_t shift = shiftState(event->modifiers());
+    switch (kind) {
+    case InputKind::MouseDown: deliver(Input::press(buttonCode(event->button()), x, y, shift)); break;
+    case InputKind::MouseUp: deliver(Input::release(buttonCode(event->button()), x, y, shift)); break;
+    default: deliver(Input::move(buttonsHeld(event->buttons()), x, y, shift)); break;
     }
-    case ControlKind::Frame: static_cast<FrameWidget*>(widget)->syncFromModel(); break;
-    default: break;
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* event) { forwardMouse(event, InputKind::MouseDown); }
+// A quick second press is a press like any other: every click can fire.
+void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) { forwardMouse(event, InputKind::MouseDown); }
+void WindowWidget::mouseMoveEvent(QMouseEvent* event) { forwardMouse(event, InputKind::MouseMove); }
+void WindowWidget::mouseReleaseEvent(QMouseEvent* event) { forwardMouse(event, InputKind::MouseUp); }
+
+void WindowWidget::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    // A notch is 120 eighths of a degree and three steps; turned toward the player, the
+    // wheel goes on toward the end of a document.
+    const double steps = -event->angleDelta().y() / 40.0;
+    if (steps != 0) {
+        deliver(Input::wheel(steps, event->position().x() * kTwipsPerPixel, event->position().y() * kTwipsPerPixel));
     }
 }
 
 void WindowWidget::syncFromModel()
 {
-    if (detached()) return;
-    const QString title = QString::fromStdString(window_.caption());
-    if (windowTitle() != title) setWindowTitle(title);
-    for (auto& [control, widget] : children_) syncChild(*control, widget);
-    for (ButtonWidget* button : buttons_) button->syncFromModel();
-    // The rich-text box holds the keyboard (for its scrolling keys) while the model gives
-    // it the focus; otherwise the keys go to the window, and from there to the model.
-    if (richText_ != nullptr) {
-        const bool focused = window_.focused() == richTextBox_;
-        const bool holds = focusWidget() == richText_;
-        if (focused && !holds) richText_->setFocus(Qt::OtherFocusReason);
-        if (!focused && holds) richText_->clearFocus();
-    }
+    if (detached_) return;
     repaintPending_ = true;
     const qint64 frame = frameNanoseconds();
     const qint64 since = sinceRepaint_.isValid() ? sinceRepaint_.nsecsElapsed() : frame;
@@ -205,7 +148,7 @@ qint64 WindowWidget::untilFrameEnd(const QElapsedTimer& since) const
 void WindowWidget::motionReported(const ReportedPointer& place, bool hint)
 {
     reported_ = place;
-    if (!hint || !motionHints_ || detached()) return;
+    if (!hint || !motionHints_ || detached_) return;
     motionHeldBack_ = true;
     if (!frameTimer_.isActive()) {
         const qint64 wait = std::max(untilFrameEnd(sinceAsked_), untilFrameEnd(sinceRepaint_));
@@ -218,7 +161,7 @@ void WindowWidget::motionReported(const ReportedPointer& place, bool hint)
 // repaints (syncFromModel), so that the frame shows it.
 void WindowWidget::frameEnded()
 {
-    if (detached()) return;
+    if (detached_) return;
     if (motionHeldBack_ && untilFrameEnd(sinceAsked_) == 0) {
         motionHeldBack_ = false;
         sinceAsked_.start();
@@ -242,14 +185,26 @@ void WindowWidget::frameEnded()
     }
 }
 
-// Only where a drawn control changed is painted again, and nothing that an opaque child
-// window (the status panel) covers.
+// Only what the model says changed is painted again, there and then; the caption follows,
+// so that the desktop never shows a window's new caption over its old picture (a pause
+// names itself in the caption as it moves the panel).
 void WindowWidget::repaintChanged()
 {
     frameTimer_.stop();
     repaintPending_ = false;
-    if (detached()) return;
-    paintChanged();
+    if (detached_) return;
+    const std::vector<PixelRect> bands = bandsOf(window_.toolkit().takeChangedArea(window_));
+    if (!bands.empty()) {
+        std::vector<QRect> rects;
+        rects.reserve(bands.size());
+        for (const PixelRect& r : bands) rects.emplace_back(r.left, r.top, r.width, r.height);
+        QRegion region;
+        region.setRects(rects.data(), static_cast<int>(rects.size()));
+        sinceRepaint_.start();
+        repaint(region);
+    }
+    const QString title = QString::fromStdString(window_.caption());
+    if (windowTitle() != title) setWindowTitle(title);
     // Held-back motion is still asked for at the end of the frame.
     if (motionHeldBack_) {
         const qint64 wait = std::max(untilFrameEnd(sinceAsked_), untilFrameEnd(sinceRepaint_));
@@ -257,73 +212,16 @@ void WindowWidget::repaintChanged()
     }
 }
 
-void WindowWidget::paintChanged()
-{
-    changedRects_.clear();
-    addChangedRects(window_.drawnStack(), looks_, changedRects_);
-    for (QWidget* child : opaqueChildren_) {
-        if (child->isVisibleTo(this)) removeCovered(changedRects_, child->geometry());
-    }
-    if (changedRects_.empty()) return;
-    sinceRepaint_.start();
-    update(regionOf(changedRects_));
-}
-
-void WindowWidget::detach()
-{
-    ForwardingWidget::detach();
-    for (FrameWidget* frame : frames_) frame->detach();
-    children_.clear();
-    frames_.clear();
-    buttons_.clear();
-    richText_ = nullptr;
-    richTextBox_ = nullptr;
-}
-
-bool WindowWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    // The rich-text box's text area: its mouse goes to the model as well as to the browser.
-    if (richText_ == nullptr || watched != richText_->viewport() || detached()) return false;
-    const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
-    if (mouse == nullptr) return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: forwardMouse(backend_, window_, *richText_->viewport(), *mouse, InputKind::MouseDown); break;
-    case QEvent::MouseMove: forwardMouse(backend_, window_, *richText_->viewport(), *mouse, InputKind::MouseMove); break;
-    case QEvent::MouseButtonRelease: forwardMouse(backend_, window_, *richText_->viewport(), *mouse, InputKind::MouseUp); break;
-    default: break;
-    }
-    return false;
-}
-
-Control* WindowWidget::controlFor(const QWidget* widget) const
-{
-    for (const auto& [control, child] : children_) {
-        if (child == widget) return control;
-    }
-    return nullptr;
-}
-
-QWidget* WindowWidget::widgetFor(const Control* control) const
-{
-    auto found = children_.find(const_cast<Control*>(control));
-    return found == children_.end() ? nullptr : found->second;
-}
-
 void WindowWidget::paintEvent(QPaintEvent* event)
 {
-    if (detached()) return;
+    if (detached_) return;
+    std::vector<PixelRect> area;
+    for (const QRect& r : event->region()) area.push_back({r.x(), r.y(), r.width(), r.height()});
+    Toolkit& toolkit = window_.toolkit();
+    list_.clear();
+    toolkit.draw(window_, tilesOf(area), list_);
     QPainter painter(this);
-    const QColor back = toQColor(window_.design().backColor);
-    placeDrawnControls(window_.drawnStack(), placed_);
-    // One rectangle of the area at a time, each the painter's only clip: within a single
-    // rectangle the raster engine fills and blits straight, where a clip of many
-    // rectangles sends every fill and picture through its span-by-span path.
-    for (const QRect& tile : tilesOf(event->region())) {
-        painter.setClipRect(tile);
-        painter.fillRect(tile, back);
-        paintPlacedControls(painter, placed_, backend_.paintCache(), tile);
-    }
+    backend_.painter().run(painter, list_, toolkit.textRuns());
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event)
@@ -331,7 +229,7 @@ void WindowWidget::closeEvent(QCloseEvent* event)
     // The model decides: only a window with a close box closes, and the backend then
     // takes the widget down.
     event->ignore();
-    if (!detached()) backend_.deliver(window_, Input::closeRequest());
+    deliver(Input::closeRequest());
 }
 
 }  // namespace panyon::qt

@@ -1,45 +1,40 @@
-// The widgets of one open model window: a fixed-size top-level widget that paints the
-// window's drawn controls, with real child widgets for its buttons, bars, frames, status
-// bar and rich-text box (child_widgets.h). The mouse over it goes to the model
-// (forwarding_widget.h), and so does the desktop's activation of it.
+// The widget of one open model window: a fixed-size top-level widget, the window's one
+// canvas, on which the toolkit's draw list of what changed is carried out (draw_list_painter.h).
+// Every press, release, move and turn of the wheel over it goes to the model raw, in the
+// window's client coordinates and twips, and so do the desktop's activation of it and its
+// close requests.
 #pragma once
 
 #include <QElapsedTimer>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QWidget>
-#include <map>
-#include <vector>
 
-#include "platform/qt/control_painter.h"
-#include "platform/qt/forwarding_widget.h"
+#include "platform/draw_list.h"
+#include "platform/input.h"
 #include "platform/qt/pointer_motion.h"
+#include "platform/window.h"
 
 namespace panyon::qt {
 
-class ButtonWidget;
-class FrameWidget;
+class QtBackend;
 
-class WindowWidget : public ForwardingWidget {
+class WindowWidget : public QWidget {
 public:
     WindowWidget(QtBackend& backend, Window& window);
 
-    // Brings every widget in line with the model and has the drawn controls that changed
-    // repainted: at once when the window has not been repainted for a display frame, else
-    // at the end of that frame, so however fast the mouse reports, the window repaints at
-    // most once a frame and then shows the model as it is by then.
+    // The model window changed: what changed is painted again at once when the window has
+    // not been painted for a display frame, else at the end of that frame, so however fast
+    // the mouse reports, the window repaints at most once a frame and then shows the model
+    // as it is by then; its title follows the painting.
     void syncFromModel();
-    // Whether changed drawn controls wait for the end of the display frame.
+    // Whether changes wait for the end of the display frame.
     bool repaintPending() const { return repaintPending_; }
     // Restored if minimized, raised and given the focus.
     void bringToFront();
-    // The model window has closed: from now on neither this widget nor its children touch
-    // anything of it.
-    void detach() override;
+    // The model window has closed: from now on the widget touches nothing of it.
+    void detach() { detached_ = true; }
+    bool detached() const { return detached_; }
     Window& modelWindow() const { return window_; }
-    // The model control a child widget stands for, or nullptr.
-    Control* controlFor(const QWidget* widget) const;
-    QWidget* widgetFor(const Control* control) const;
 
     // The X server reported the pointer in this window (pointer_motion.h); after a hint it
     // holds further reports back until the end of the display frame, when the window asks
@@ -50,26 +45,24 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
-    QWidget* createChild(Control& control, QWidget* parent);
-    void syncChild(Control& control, QWidget* widget);
+    void deliver(const Input& input);
+    void forwardMouse(QMouseEvent* event, InputKind kind);
     void repaintChanged();
-    void paintChanged();
     void frameEnded();
     qint64 untilFrameEnd(const QElapsedTimer& since) const;
     qint64 frameNanoseconds() const;
 
-    std::map<Control*, QWidget*> children_;
-    std::vector<FrameWidget*> frames_;
-    std::vector<ButtonWidget*> buttons_;
-    QTextBrowser* richText_ = nullptr;       // the rich-text box's browser, if the window has one
-    const RichTextBox* richTextBox_ = nullptr;
-    std::vector<PaintedLook> looks_;  // the drawn controls as last painted
-    std::vector<PlacedControl> placed_;  // the drawn controls being painted
-    std::vector<QWidget*> opaqueChildren_;  // child windows that hide what lies beneath them
-    std::vector<QRect> changedRects_;
+    QtBackend& backend_;
+    Window& window_;
+    bool detached_ = false;
+    DrawList list_;
     QTimer frameTimer_;
     QElapsedTimer sinceRepaint_;
     bool repaintPending_ = false;

@@ -1,6 +1,6 @@
 // What the page does for the WebAssembly program: the functions of page_library.js, each
 // handing its call to the page script (site/page.js). Lengths and places are CSS pixels
-// of a window's client area; colours are 0xRRGGBB; text is UTF-8.
+// of a window's client area; text is UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -20,38 +20,16 @@ void panyon_page_set_caption(int window, const char* caption);
 void panyon_page_designed_extent(int left, int top, int right, int bottom);
 
 // --- Drawing a window's client area ----------------------------------------------------------
-// Between begin and end everything is drawn clipped to the rectangle; the page rounds every
-// edge to the device pixel it falls nearest, at the screen's devicePixelRatio.
-void panyon_page_paint_begin(int window, double x, double y, double width, double height);
-void panyon_page_paint_end(int window);
-void panyon_page_fill_rect(int window, double x, double y, double width, double height, std::uint32_t rgb);
-void panyon_page_draw_picture(int window, const char* picture, double x, double y, double width, double height);
-void panyon_page_draw_oval(int window, double x, double y, double width, double height, std::uint32_t fill,
-                           std::uint32_t outline);
-// One line of text with its top-left corner at (x, y).
-void panyon_page_draw_text(int window, const char* text, const char* font, double x, double y, std::uint32_t rgb,
-                           int underline);
-// A rectangle of two colours in a checkerboard of single pixels, the first where the
-// window's client x + y is even (a scroll bar's track).
-void panyon_page_fill_checker(int window, double x, double y, double width, double height, std::uint32_t even,
-                              std::uint32_t odd);
-// A dotted focus rectangle.
-void panyon_page_draw_focus(int window, double x, double y, double width, double height);
-
-// Width (advance, or ink where it reaches further) and line height of one line of text.
-double panyon_page_text_width(const char* text, const char* font);
-double panyon_page_line_height(const char* font);
-
-// --- The rich-text box: a scrolling part of the page over the window's client area ----------
-void panyon_page_rich_text_begin(int window, double x, double y, double width, double height, const char* font);
-void panyon_page_rich_text_paragraph(const char* markFont);
-void panyon_page_rich_text_run(const char* text, const char* font);
-void panyon_page_rich_text_end();
-// The box's text scrolled to a top, in CSS pixels of the document.
-void panyon_page_rich_text_scroll_to(int window, double top);
-// Calls panyon_web_scroll_repeat for the window, a moment after and then again and again
-// (on 1), until told to stop (0): the scroll bar's held button repeats.
-void panyon_page_scroll_repeat(int window, int on);
+// Carries out one frame on the windows' canvases: words 32-bit words that hold, for each
+// window drawn, a head of DrawList::kWords words (the window, how many commands follow)
+// and then its draw list (platform/draw_list.h). The page rounds every edge to the device
+// pixel it falls nearest. The texts are runs of the toolkit's table in this generation,
+// which the page asks for by number (panyon_web_text_run) the first time it meets them.
+void panyon_page_draw_frame(const std::int32_t* words, int count, std::uint32_t generation);
+// Measures one line of text in a CSS font into measured: its width (as far as its ink or
+// its advance reaches, whichever is further), its height in whole pixels, its advance and
+// its height as the font gives it.
+void panyon_page_measure_text(const char* text, const char* font, double* measured);
 
 // --- Services -------------------------------------------------------------------------------
 double panyon_page_clock();

@@ -11,33 +11,10 @@ mergeInto(LibraryManager.library, {
     panyonPage.designedExtent(left, top, right, bottom);
   },
 
-  panyon_page_paint_begin: function (window, x, y, w, h) { panyonPage.paintBegin(window, x, y, w, h); },
-  panyon_page_paint_end: function (window) { panyonPage.paintEnd(window); },
-  panyon_page_fill_rect: function (window, x, y, w, h, rgb) { panyonPage.fillRect(window, x, y, w, h, rgb); },
-  panyon_page_draw_picture: function (window, picture, x, y, w, h) {
-    panyonPage.drawPicture(window, UTF8ToString(picture), x, y, w, h);
+  panyon_page_draw_frame: function (words, count, generation) { panyonPage.drawFrame(words, count, generation); },
+  panyon_page_measure_text: function (text, font, measured) {
+    HEAPF64.set(panyonPage.measureText(UTF8ToString(text), UTF8ToString(font)), measured >> 3);
   },
-  panyon_page_draw_oval: function (window, x, y, w, h, fill, outline) {
-    panyonPage.drawOval(window, x, y, w, h, fill, outline);
-  },
-  panyon_page_draw_text: function (window, text, font, x, y, rgb, underline) {
-    panyonPage.drawText(window, UTF8ToString(text), UTF8ToString(font), x, y, rgb, underline);
-  },
-  panyon_page_fill_checker: function (window, x, y, w, h, even, odd) {
-    panyonPage.fillChecker(window, x, y, w, h, even, odd);
-  },
-  panyon_page_draw_focus: function (window, x, y, w, h) { panyonPage.drawFocus(window, x, y, w, h); },
-  panyon_page_text_width: function (text, font) { return panyonPage.textWidth(UTF8ToString(text), UTF8ToString(font)); },
-  panyon_page_line_height: function (font) { return panyonPage.lineHeight(UTF8ToString(font)); },
-
-  panyon_page_rich_text_begin: function (window, x, y, w, h, font) {
-    panyonPage.richTextBegin(window, x, y, w, h, UTF8ToString(font));
-  },
-  panyon_page_rich_text_paragraph: function (font) { panyonPage.richTextParagraph(UTF8ToString(font)); },
-  panyon_page_rich_text_run: function (text, font) { panyonPage.richTextRun(UTF8ToString(text), UTF8ToString(font)); },
-  panyon_page_rich_text_end: function () { panyonPage.richTextEnd(); },
-  panyon_page_rich_text_scroll_to: function (window, top) { panyonPage.richTextScrollTo(window, top); },
-  panyon_page_scroll_repeat: function (window, on) { panyonPage.scrollRepeat(window, on); },
 
   panyon_page_clock: function () { return panyonPage.clock(); },
   panyon_page_set_timer: function (timer, delay) { panyonPage.setTimer(timer, delay); },

@@ -12,6 +12,7 @@
 
 #include "assets/embedded_assets.h"
 #include "platform/frame_metrics.h"
+#include "platform/rich_text_view.h"
 #include "platform/web/page_imports.h"
 #include "platform/web/web_backend.h"
 #include "screens/program.h"
@@ -33,7 +34,7 @@ std::unique_ptr<Page> page;
 // pixels: the page fits this to its screen area when the designed places do not fit.
 void tellDesignedExtent(panyon::Program& program)
 {
-    using panyon::web::toPixels;
+    using panyon::toPixels;
     int left = 0, top = 0, right = 0, bottom = 0;
     for (int number = 1; number <= panyon::Program::kWindowCount; ++number) {
         const panyon::WindowDesign& design = program.window(number).design();
@@ -113,25 +114,20 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_close_request(int window)
     if (page) page->backend.closeRequest(window);
 }
 
-EMSCRIPTEN_KEEPALIVE int panyon_web_presses_in_place(int window, double x, double y)
+EMSCRIPTEN_KEEPALIVE void panyon_web_wheel(int window, double steps, double x, double y)
 {
-    return page && page->backend.pressesInPlace(window, x, y) ? 1 : 0;
+    if (page) page->backend.wheel(window, steps, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE int panyon_web_touch_role(int window, double x, double y)
+{
+    return page ? page->backend.touchRole(window, x, y) : 0;
 }
 
 // The page's one timer came: the clock's wake-up.
 EMSCRIPTEN_KEEPALIVE void panyon_web_timer(int /*timer*/)
 {
     if (page) page->backend.deadlineDue();
-}
-
-EMSCRIPTEN_KEEPALIVE void panyon_web_rich_text_scrolled(int window, double top, double document, double view)
-{
-    if (page) page->backend.richTextScrolled(window, top, document, view);
-}
-
-EMSCRIPTEN_KEEPALIVE void panyon_web_scroll_repeat(int window)
-{
-    if (page) page->backend.scrollRepeat(window);
 }
 
 EMSCRIPTEN_KEEPALIVE void panyon_web_activation(int window, int active)
@@ -173,11 +169,60 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_show_window(int number)
 // The stamp of the last gated step: the page's measurements read the game's pace by it.
 EMSCRIPTEN_KEEPALIVE int panyon_web_last_tick() { return page ? page->program.module1.lastTick : 0; }
 
-// The embedded bytes of a picture ("picHeroineFront", "iconHeroine"), for the page to decode.
-EMSCRIPTEN_KEEPALIVE const unsigned char* panyon_web_picture(const char* name, int* size)
+// The embedded pictures, by the numbers draw lists give them: how many there are, and the
+// name and bytes of each, for the page to decode.
+EMSCRIPTEN_KEEPALIVE int panyon_web_picture_count() { return static_cast<int>(panyon::assets::pictureNames().size()); }
+
+EMSCRIPTEN_KEEPALIVE const char* panyon_web_picture(int number, int* size)
 {
+    static std::string name;
+    name = panyon::assets::pictureNames()[static_cast<std::size_t>(number)];
     const std::span<const unsigned char> bytes = panyon::assets::picture(name);
     *size = static_cast<int>(bytes.size());
-    return bytes.data();
+    return name.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const unsigned char* panyon_web_picture_bytes(int number)
+{
+    return panyon::assets::picture(panyon::assets::pictureNames()[static_cast<std::size_t>(number)]).data();
+}
+
+// A line of the toolkit's table of text, for the page to turn into its own text once: the
+// place and length of its UTF-8 text, and of its CSS font, and whether it is underlined.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* panyon_web_text_run(int run)
+{
+    static std::string css;
+    static std::int32_t answer[5];
+    const panyon::TextRun& found = page->program.toolkit.textRuns().run(run);
+    css = panyon::web::cssFont(found.font);
+    answer[0] = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(found.text.data()));
+    answer[1] = static_cast<std::int32_t>(found.text.size());
+    answer[2] = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(css.data()));
+    answer[3] = static_cast<std::int32_t>(css.size());
+    answer[4] = found.font.underline ? 1 : 0;
+    return answer;
+}
+
+// For the page's tests: the list that draws the whole of a window (its commands, and how
+// many), and where its rich-text box stands (the view's top, the document's and the view's
+// heights, in CSS pixels).
+EMSCRIPTEN_KEEPALIVE const std::int32_t* panyon_web_whole_list(int window, int* count)
+{
+    const panyon::DrawList* list = page ? page->backend.wholeList(window) : nullptr;
+    *count = list == nullptr ? 0 : static_cast<int>(list->size());
+    return list == nullptr ? nullptr : list->words().data();
+}
+
+EMSCRIPTEN_KEEPALIVE double panyon_web_rich_text_scroll(int window, int what)
+{
+    panyon::Window* shown = page ? page->backend.window(window) : nullptr;
+    if (shown == nullptr) return -1;
+    for (const auto& control : shown->controls()) {
+        if (const auto* box = dynamic_cast<const panyon::RichTextBox*>(control.get())) {
+            const panyon::RichTextView& view = box->view();
+            return what == 0 ? view.position() : what == 1 ? view.documentHeight() : view.viewHeight();
+        }
+    }
+    return -1;
 }
 }

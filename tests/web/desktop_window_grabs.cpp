@@ -2,6 +2,9 @@
 // Qt's offscreen platform, into PNG files named Form1.png to Form6.png: the references the
 // page's windows are compared with. Each window is shown on its own as its design builds
 // it; the game-over window is grabbed once its animation has stopped (the ellipse grown).
+// Beside each picture, FormN.list holds the draw list the window was drawn from, one command
+// a line as a JSON array: [operation, x, y, width, height, colour 1, colour 2, picture] or,
+// for a line of text, [operation, x, y, colour, text].
 //
 // usage: panyon-desktop-grabs OUT_DIR [SCALE]
 #include <QApplication>
@@ -10,12 +13,58 @@
 #include <QPixmap>
 #include <QThread>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "platform/qt/application_look.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/draw_list.h"
 #include "platform/qt/window_widget.h"
+#include "platform/window.h"
 #include "screens/program.h"
+
+namespace {
+
+// A line of text as a JSON string.
+std::string jsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+bool writeList(panyon::Toolkit& toolkit, const panyon::Window& window, const std::string& path)
+{
+    panyon::DrawList list;
+    toolkit.draw(window, {{0, 0, panyon::toPixels(window.clientWidth()), panyon::toPixels(window.clientHeight())}}, list);
+    std::ofstream file(path);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const panyon::DrawList::Command c = list.at(i);
+        const int op = static_cast<int>(c.op);
+        char line[160];
+        if (c.op == panyon::DrawOp::Text) {
+            std::snprintf(line, sizeof line, "[%d, %.9g, %.9g, %u, ", op, static_cast<double>(c.x), static_cast<double>(c.y),
+                          static_cast<unsigned>(c.colour));
+            file << line << jsonText(toolkit.textRuns().run(c.id).text) << "]\n";
+        } else {
+            std::snprintf(line, sizeof line, "[%d, %d, %d, %d, %d, %u, %u, %d]\n", op, c.rect.left, c.rect.top, c.rect.width,
+                          c.rect.height, static_cast<unsigned>(c.colour), static_cast<unsigned>(c.other), c.id);
+            file << line;
+        }
+    }
+    return static_cast<bool>(file);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -42,7 +91,8 @@ int main(int argc, char** argv)
             return false;
         }
         const QImage image = widget->grab().toImage();
-        return image.save(QString::fromStdString(out + "/" + name + ".png"));
+        return image.save(QString::fromStdString(out + "/" + name + ".png")) &&
+               writeList(program.toolkit, window, out + "/" + name + ".list");
     };
     bool saved = grab(program.form3, "Form3");
     program.toolkit.input(program.form3, panyon::Input::click(*program.form3.Command1(0)));

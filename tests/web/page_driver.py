@@ -254,3 +254,40 @@ class Browser:
         changed is painted."""
         self.evaluate("document.fonts.ready.then(() => new Promise(r => requestAnimationFrame(() => "
                       "requestAnimationFrame(r))))")
+
+    # --- The rich-text box --------------------------------------------------------------------
+    def text_scroll(self, window_id):
+        """Where the window's rich-text box stands: [the view's top, the document's height,
+        the view's height], in CSS pixels."""
+        return self.evaluate("[0, 1, 2].map((what) => panyonPage.module._panyon_web_rich_text_scroll(%d, what))"
+                             % window_id)
+
+    def draw_list(self, window_id):
+        """The commands the program draws the whole of a window with, as the desktop's grabs
+        write them: [operation, x, y, width, height, colour 1, colour 2, picture], or for a
+        line of text [operation, x, y, colour, text]."""
+        return self.evaluate("""(() => {
+          const m = panyonPage.module, count = m._malloc(4), commands = [];
+          const at = m._panyon_web_whole_list(%d, count) >> 2;
+          const words = m.HEAP32, floats = new Float32Array(words.buffer);
+          for (let i = 0; i < words[count >> 2]; i++) {
+            const w = at + 8 * i;
+            if (words[w] === 5) {
+              const run = m._panyon_web_text_run(words[w + 7]) >> 2;
+              const [text, length] = m.HEAP32.subarray(run, run + 2);
+              commands.push([5, floats[w + 1], floats[w + 2], words[w + 5] >>> 0,
+                new TextDecoder().decode(m.HEAPU8.slice(text, text + length))]);
+            } else {
+              commands.push([...words.subarray(w, w + 7)].map((v, k) => k >= 5 ? v >>> 0 : v).concat([words[w + 7]]));
+            }
+          }
+          m._free(count);
+          return commands;
+        })()""" % window_id)
+
+    def texts(self, window_id):
+        """The lines of text the program draws in the whole of a window, in the order drawn."""
+        return [c[4] for c in self.draw_list(window_id) if c[0] == 5]
+
+    def wheel(self, x, y, delta):
+        self.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=0, deltaY=delta)

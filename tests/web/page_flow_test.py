@@ -111,18 +111,15 @@ class Flow(page_driver.Checks):
         self.check(h["boxes"] == ["close"], "the help window has a close box only")
         self.picture(h, "help")
         box_x, box_y = self.b.at(h, 240 + 6255 / 2, 120 + 4095 / 2)
-        scroll = "(() => { const r = panyonPage.windows.get(%d).richText; return [r.scrollTop, r.clientHeight, " \
-                 "r.scrollHeight]; })()" % h["id"]
-        top, height, total = self.b.evaluate(scroll)
+        top, total, height = self.b.text_scroll(h["id"])
         self.check(top == 0 and total > 2 * height, "the help document opens at its start and is longer than its box")
-        text = self.b.evaluate("panyonPage.windows.get(%d).richText.innerText" % h["id"])
+        text = "\n".join(self.b.texts(h["id"]))
         self.check("----ぱにょんげえむ\u3000のヘルプ----" in text and "\ufffd" not in text,
                    "the help document reads as its Japanese text: %r" % text[:40])
         for _ in range(40):
-            self.b.call("Input.dispatchMouseEvent", type="mouseWheel", x=box_x, y=box_y, deltaX=0, deltaY=120)
-        poll(lambda: self.b.evaluate(scroll)[0] > 0, 5, what="the help to scroll")
-        time.sleep(0.3)
-        top, height, total = self.b.evaluate(scroll)
+            self.b.wheel(box_x, box_y, 120)
+        poll(lambda: self.b.text_scroll(h["id"])[0] + height >= total - 1, 5, what="the help to scroll to its end")
+        top, total, height = self.b.text_scroll(h["id"])
         self.check(top + height >= total - 1, "the wheel scrolls the help to its end (%d + %d of %d)" % (top, height, total))
         self.picture(h, "help-end")
         self.b.click_at(*self.b.at(h, 2520 + 3615 / 2, 4800 + 390))

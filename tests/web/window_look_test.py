@@ -15,6 +15,12 @@ ratios that put CSS pixels between device pixels (1.25, 1.5, 1.75, 2.5, 3) the t
 picture of the heroine shows nothing but its own palette colours: no pixel of it is
 blurred (the page moves a window's client area by less than two CSS pixels, onto a whole
 device pixel, for that).
+
+Both pictures come from the same draw list: for each window, the commands the page draws it
+with are the desktop's, in the same order (all of them, but in the regions that stand still where a window moves), but for the
+focus dots, which only the window with the keyboard shows (the page's windows have it, the
+offscreen desktop's do not), and the places of the lines of text, which each measures with
+its own font engine, within LIST_TEXT_TOLERANCE of a pixel.
 """
 
 import json
@@ -29,6 +35,8 @@ import page_driver
 from page_driver import poll, twips
 
 CHANNEL_TOLERANCE = 48
+LIST_TEXT_TOLERANCE = 0.25
+TEXT, CLIP, UNCLIP, DOTS = 5, 6, 7, 8
 
 # Regions compared, in twips of the client area (left, top, width, height); None: all.
 REGIONS = {
@@ -43,6 +51,8 @@ REGIONS = {
     # The document is laid out by two different text engines: its box is compared without it.
     6: [(0, 0, 6780, 120), (0, 0, 240, 5925), (6495, 0, 285, 5925), (0, 4215, 6780, 1710)],
 }
+# The lists are compared whole but where the windows move.
+LIST_REGIONS = {number: REGIONS[number] if number in (1, 4) else None for number in REGIONS}
 MISMATCH_SHARE = {1: 0.08, 2: 0.05, 3: 0.10, 4: 0.04, 5: 0.08, 6: 0.04}
 # The designed background colour of each window: where the desktop shows it, the page
 # shows it too, but for BACKGROUND_SHARE of those places at most (the edges of text and of
@@ -68,6 +78,31 @@ def mismatch(desktop, page, regions, scale):
                 if max(pixels[x, y]) > CHANNEL_TOLERANCE:
                     wrong += 1
     return wrong / max(counted, 1), differs, boxes
+
+
+def list_differences(desktop, page, regions):
+    """Where the page's draw list of a window differs from the desktop's: the commands that
+    lie in the regions (design pixels), focus dots and clips left out."""
+    def inside(c):
+        if c[0] in (CLIP, UNCLIP, DOTS):
+            return False
+        if regions is None:
+            return True
+        x0, y0, x1, y1 = (c[1], c[2], c[1], c[2]) if c[0] == TEXT else (c[1], c[2], c[1] + c[3], c[2] + c[4])
+        return any(twips(l) <= x0 and twips(t) <= y0 and x1 <= twips(l + w) and y1 <= twips(t + h)
+                   for l, t, w, h in regions)
+
+    def alike(a, b):
+        if a[0] == TEXT and b[0] == TEXT:
+            return a[3:] == b[3:] and abs(a[1] - b[1]) <= LIST_TEXT_TOLERANCE and abs(a[2] - b[2]) <= LIST_TEXT_TOLERANCE
+        return a == b
+
+    d = [c for c in desktop if inside(c)]
+    p = [c for c in page if inside(c)]
+    wrong = [(i, a, b) for i, (a, b) in enumerate(zip(d, p)) if not alike(a, b)]
+    if len(d) != len(p):
+        wrong.append(("count", len(d), len(p)))
+    return wrong, len(d)
 
 
 def background_misses(desktop, page, boxes, colour):
@@ -116,6 +151,16 @@ class Looks:
             print("ok   " + line, flush=True)
         else:
             self.fail(line)
+        if self.scale != 1:
+            return  # the lists are in design pixels: the same at every scale
+        desktop_list = [json.loads(line) for line in open(self.grabs / ("Form%d.list" % number), encoding="utf-8")]
+        wrong, compared = list_differences(desktop_list, browser.draw_list(window["id"]), LIST_REGIONS[number])
+        line = "%s: the page draws it with the desktop's %d commands" % (name, compared)
+        if compared > 0 and not wrong:
+            self.passed += 1
+            print("ok   " + line, flush=True)
+        else:
+            self.fail(line + ", but for %r" % wrong[:5])
 
     def fail(self, line):
         print("FAIL " + line, flush=True)

@@ -191,6 +191,9 @@ std::string Recorder::inputLine(Window& window, const Input& input) const
     case InputKind::CloseRequest: return "close " + form;
     case InputKind::WindowLost: return "lost " + form;
     case InputKind::Activation: return "";
+    // The wheel only moves the help's text in its view, which no rule reads and no replay
+    // line shows.
+    case InputKind::Wheel: return "";
     }
     // Nothing a backend hands the model comes here; were it to, the script says so where
     // it happened.

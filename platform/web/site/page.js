@@ -11,8 +11,6 @@ var panyonPage = (function () {
   // The frame of every window, in CSS pixels: the program's own metrics, read at start.
   let TITLE_BAR = 0;
   let BORDER = 0;
-  const PICTURES = ['picHeroineFront', 'picHeroineLeft', 'picHeroineRight', 'picHeroineHit', 'picEnemy0',
-    'picEnemy1', 'picEnemy2', 'picEnemy3', 'iconHeroine'];
   const FONTS = [['PanyonPGothic', 'fonts/panyon-pgothic.woff2'], ['PanyonGothic', 'fonts/panyon-gothic.woff2']];
   // Only the help document is written in the brush face: it comes once the title is drawn.
   const LATER_FONTS = [['PanyonHelpBrush', 'fonts/panyon-help-brush.woff2']];
@@ -24,7 +22,7 @@ var panyonPage = (function () {
     order: [],            // ids, bottom to top
     active: 0,
     dpr: window.devicePixelRatio || 1,
-    pictures: new Map(),  // resource name -> ImageBitmap
+    pictures: [],         // the program's pictures by number, as ImageBitmaps
     iconUrl: '',
     timers: new Map(),
     boxUp: false,
@@ -45,7 +43,13 @@ var panyonPage = (function () {
   };
 
   const screen = () => document.getElementById('screen');
-  const rgbCss = (rgb) => '#' + (rgb >>> 0).toString(16).padStart(6, '0');
+  // A colour's CSS text, made once for each colour met.
+  const cssColours = new Map();
+  const rgbCss = (rgb) => {
+    let css = cssColours.get(rgb);
+    if (css === undefined) cssColours.set(rgb, css = '#' + (rgb >>> 0).toString(16).padStart(6, '0'));
+    return css;
+  };
   const d = (v) => Math.round(v * page.ratio);
 
   // --- The screen's scale -----------------------------------------------------------------
@@ -113,8 +117,6 @@ var panyonPage = (function () {
 
   // --- Text ---------------------------------------------------------------------------------
   const measureContext = document.createElement('canvas').getContext('2d');
-  const widths = new Map();
-  const lineHeights = new Map();
   const deviceFonts = new Map();
 
   function deviceFont(font) {
@@ -134,30 +136,14 @@ var panyonPage = (function () {
     return { ascent: m.fontBoundingBoxAscent, descent: m.fontBoundingBoxDescent };
   }
 
-  // Width of a line: its advance, or as far as its ink reaches if that is further (an
-  // italic line leans past its advance).
-  page.textWidth = function (text, font) {
-    if (text === '') return 0;
-    const key = font + '|' + text;
-    let width = widths.get(key);
-    if (width === undefined) {
-      measureContext.font = font;
-      const m = measureContext.measureText(text);
-      width = Math.max(Math.round(m.width), Math.ceil(m.actualBoundingBoxRight));
-      if (widths.size > 2048) widths.clear();
-      widths.set(key, width);
-    }
-    return width;
-  };
-
-  page.lineHeight = function (font) {
-    let height = lineHeights.get(font);
-    if (height === undefined) {
-      const m = fontMetrics(font);
-      height = Math.round(m.ascent) + Math.round(m.descent);
-      lineHeights.set(font, height);
-    }
-    return height;
+  // A line in a font: as far as its advance or its ink reaches, whichever is further (an
+  // italic line leans past its advance), its height in whole pixels, its advance, and the
+  // font's height as it is. The program measures each line once.
+  page.measureText = function (text, font) {
+    const f = fontMetrics(font);
+    const m = measureContext.measureText(text);
+    const width = text === '' ? 0 : Math.max(Math.round(m.width), Math.ceil(m.actualBoundingBoxRight));
+    return [width, Math.round(f.ascent) + Math.round(f.descent), m.width, f.ascent + f.descent];
   };
 
   // --- Windows ------------------------------------------------------------------------------
@@ -196,7 +182,6 @@ var panyonPage = (function () {
     const border = frameBorder();
     w.element.style.width = (width + 2 * border) + 'px';
     w.element.style.height = (height + 2 * border + titleBarHeight()) + 'px';
-    if (w.richText) placeRichText(w);
   }
 
   function restack() {
@@ -435,16 +420,24 @@ var panyonPage = (function () {
   page.touchLift = touchLift;
 
   // A finger on the field moves the heroine and holds the left button; a second finger is
-  // the right button, which pauses.
+  // the right button, which pauses. A finger drawn along the help's text scrolls it, as the
+  // wheel does, by as far as it goes.
+  // What the program says a finger put down does: steer, press where it is, or scroll.
+  const STEERS = 0, SCROLLS = 2, SCROLL_STEP = 16;
   function touchInput(w, e, type) {
     if (type === 'down') {
       if (w.touches.size === 0) {
         const under = clientPlace(w, e, 0);
-        const lift = page.module._panyon_web_presses_in_place(w.id, under.x, under.y) ? 0 : touchLift();
+        const role = page.module._panyon_web_touch_role(w.id, under.x, under.y);
+        if (role === SCROLLS) {
+          w.touches.set(e.pointerId, { role: 'scroll', y: under.y });
+          return;
+        }
+        const lift = role === STEERS ? touchLift() : 0;
         w.touches.set(e.pointerId, { role: LEFT, lift });
         send(w, MOVE, 0, 0, e, lift);
         send(w, PRESS, LEFT, LEFT, e, lift);
-      } else if (![...w.touches.values()].some((t) => t.role === RIGHT)) {
+      } else if (![...w.touches.values()].some((t) => t.role === RIGHT || t.role === 'scroll')) {
         const first = [...w.touches.values()][0];
         w.touches.set(e.pointerId, { role: RIGHT, lift: first.lift });
         send(w, PRESS, RIGHT, LEFT | RIGHT, e, first.lift);
@@ -453,6 +446,13 @@ var panyonPage = (function () {
     }
     const touch = w.touches.get(e.pointerId);
     if (touch === undefined) return;
+    if (touch.role === 'scroll') {
+      const at = clientPlace(w, e, 0);
+      if (type === 'move' && at.y !== touch.y) page.module._panyon_web_wheel(w.id, (touch.y - at.y) / SCROLL_STEP, at.x, at.y);
+      touch.y = at.y;
+      if (type !== 'move') w.touches.delete(e.pointerId);
+      return;
+    }
     if (type === 'move') {
       if (touch.role === LEFT) send(w, MOVE, 0, LEFT, e, touch.lift);
       return;
@@ -465,8 +465,6 @@ var panyonPage = (function () {
     const c = w.client;
     c.addEventListener('contextmenu', (e) => e.preventDefault());
     c.addEventListener('pointerdown', (e) => {
-      // A finger on the help's text scrolls it, as on any page.
-      if (e.pointerType === 'touch' && e.target.closest('.richtext')) return;
       ensureAudio();
       if (page.boxUp || page.ended) return;
       c.setPointerCapture(e.pointerId);
@@ -512,6 +510,14 @@ var panyonPage = (function () {
       else if (w.held) { for (const b of [LEFT, RIGHT, MIDDLE]) if (w.held & b) send(w, RELEASE, b, 0, e); w.held = 0; }
     });
     c.addEventListener('auxclick', (e) => e.preventDefault());
+    // The wheel, in steps: a line of a mouse's wheel is one, 16 pixels are one.
+    c.addEventListener('wheel', (e) => {
+      if (e.ctrlKey || page.boxUp || page.ended) return;  // a pinch of a touch pad zooms the page
+      e.preventDefault();
+      const place = clientPlace(w, e, 0);
+      const steps = e.deltaMode === 1 ? e.deltaY : e.deltaMode === 2 ? 10 * e.deltaY : e.deltaY / SCROLL_STEP;
+      page.module._panyon_web_wheel(w.id, steps, place.x, place.y);
+    }, { passive: false });
   }
 
   // The keys belong to the program's active window, except Escape, which takes them to the
@@ -589,22 +595,6 @@ var panyonPage = (function () {
     return [x0, y0, d(x + w) - x0, d(y + h) - y0];
   }
 
-  page.paintBegin = function (id, x, y, w, h) {
-    const win = page.windows.get(id);
-    const ctx = win.ctx;
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(...deviceRect(x, y, w, h));
-    ctx.clip();
-  };
-  page.paintEnd = function (id) { page.windows.get(id).ctx.restore(); };
-
-  page.fillRect = function (id, x, y, w, h, rgb) {
-    const ctx = page.windows.get(id).ctx;
-    ctx.fillStyle = rgbCss(rgb);
-    ctx.fillRect(...deviceRect(x, y, w, h));
-  };
-
   // What is drawn again and again (the sprites at their sizes, the shots, the captions) is
   // drawn once into a bitmap of its own and then copied: the battle repaints the same few
   // looks twenty times a second. The kept bitmaps are dropped all at once when there are
@@ -624,23 +614,20 @@ var panyonPage = (function () {
   }
 
   // Pixel art stays sharp where it grows and is smoothed where it shrinks.
-  page.drawPicture = function (id, name, x, y, w, h) {
-    const picture = page.pictures.get(name);
-    if (!picture) return;
-    const ctx = page.windows.get(id).ctx;
+  function drawPicture(ctx, number, x, y, w, h) {
+    const picture = page.pictures[number];
     const r = deviceRect(x, y, w, h);
-    if (r[2] <= 0 || r[3] <= 0) return;
+    if (!picture || r[2] <= 0 || r[3] <= 0) return;
     const grows = r[2] >= picture.width && r[3] >= picture.height;
-    const bitmap = keptBitmap('p|' + name + '|' + r[2] + '|' + r[3], r[2], r[3], (c) => {
+    const bitmap = keptBitmap('p|' + number + '|' + r[2] + '|' + r[3], r[2], r[3], (c) => {
       c.imageSmoothingEnabled = !grows;
       if (!grows) c.imageSmoothingQuality = 'high';
       c.drawImage(picture, 0, 0, r[2], r[3]);
     });
     ctx.drawImage(bitmap, r[0], r[1]);
-  };
+  }
 
-  page.drawOval = function (id, x, y, w, h, fill, outline) {
-    const ctx = page.windows.get(id).ctx;
+  function drawOval(ctx, x, y, w, h, fill, outline) {
     const [x0, y0, dw, dh] = deviceRect(x, y, w, h);
     if (dw <= 0 || dh <= 0) return;
     const line = Math.max(1, page.ratio);
@@ -660,53 +647,74 @@ var panyonPage = (function () {
     }
     ctx.drawImage(keptBitmap('o|' + dw + '|' + dh + '|' + fill + '|' + outline + '|' + line, dw, dh,
       (c) => draw(c, 0, 0)), x0, y0);
-  };
+  }
 
-  page.drawText = function (id, text, font, x, y, rgb, underline) {
-    if (text === '') return;
-    const ctx = page.windows.get(id).ctx;
-    const f = deviceFont(font);
-    const key = 't|' + f.css + '|' + rgb + '|' + underline + '|' + text;
-    let bitmap = kept.get(key);
-    if (bitmap === undefined) {
-      // Measured once, when the line is first drawn into its bitmap.
+  // The program's lines of text by number, each read out of its memory once for the
+  // numbering it belongs to (a new generation numbers them afresh), with its bitmaps by
+  // colour at the present scale.
+  let runGeneration = null;
+  let runs = [];
+  function textRun(number) {
+    let run = runs[number];
+    if (run === undefined) {
+      const m = page.module;
+      const at = m._panyon_web_text_run(number) >> 2;
+      const [text, textLength, font, fontLength, underline] = m.HEAP32.subarray(at, at + 5);
+      run = { text: UTF8ToText(text, textLength), font: UTF8ToText(font, fontLength), underline, bitmaps: new Map() };
+      runs[number] = run;
+    }
+    return run;
+  }
+  const utf8 = new TextDecoder();
+  function UTF8ToText(address, length) { return utf8.decode(page.module.HEAPU8.subarray(address, address + length)); }
+
+  function drawText(ctx, number, x, y, rgb) {
+    const run = textRun(number);
+    let bitmap = run.bitmaps.get(rgb);
+    if (bitmap === undefined || bitmap.ratio !== page.ratio) {
+      // Laid out once, when the line is first drawn into its bitmap in a colour.
+      const f = deviceFont(run.font);
       const metrics = fontMetrics(f.css);
       const ascent = Math.round(metrics.ascent);
       measureContext.font = f.css;
-      const measured = measureContext.measureText(text);
+      const measured = measureContext.measureText(run.text);
       const width = Math.ceil(Math.max(measured.width, measured.actualBoundingBoxRight)) + Math.ceil(f.px / 4);
       const left = Math.ceil(Math.max(0, measured.actualBoundingBoxLeft));
       const height = ascent + Math.ceil(Math.max(metrics.descent, measured.actualBoundingBoxDescent)) + 2;
-      bitmap = keptBitmap(key, width + left, height, (c) => {
-        c.font = f.css;
-        c.fillStyle = rgbCss(rgb);
-        c.textBaseline = 'alphabetic';
-        c.fillText(text, left, ascent);
-        if (underline) {
-          // The gothics' own underline: 246/2048 of the size below the baseline, 104/2048 thick.
-          const thickness = Math.max(1, Math.round(f.px * 104 / 2048));
-          c.fillRect(left, ascent + Math.round(f.px * 246 / 2048) + 1, Math.round(measured.width), thickness);
-        }
-      });
+      bitmap = document.createElement('canvas');
+      bitmap.width = Math.max(1, width + left);
+      bitmap.height = Math.max(1, height);
+      const c = bitmap.getContext('2d');
+      c.font = f.css;
+      c.fillStyle = rgbCss(rgb);
+      c.textBaseline = 'alphabetic';
+      c.fillText(run.text, left, ascent);
+      if (run.underline) {
+        // The gothics' own underline: 246/2048 of the size below the baseline, 104/2048 thick.
+        const thickness = Math.max(1, Math.round(f.px * 104 / 2048));
+        c.fillRect(left, ascent + Math.round(f.px * 246 / 2048) + 1, Math.round(measured.width), thickness);
+      }
       bitmap.inkLeft = left;
+      bitmap.ratio = page.ratio;
+      run.bitmaps.set(rgb, bitmap);
     }
     ctx.drawImage(bitmap, d(x) - bitmap.inkLeft, d(y));
-  };
+  }
 
-  page.drawFocus = function (id, x, y, w, h) {
-    const ctx = page.windows.get(id).ctx;
-    const [x0, y0, dw, dh] = deviceRect(x, y, w, h);
-    const step = Math.max(1, Math.round(page.ratio));
-    ctx.fillStyle = '#000000';
-    for (let i = 0; i < dw; i += 2 * step) { ctx.fillRect(x0 + i, y0, step, step); ctx.fillRect(x0 + i, y0 + dh - step, step, step); }
-    for (let j = 0; j < dh; j += 2 * step) { ctx.fillRect(x0, y0 + j, step, step); ctx.fillRect(x0 + dw - step, y0 + j, step, step); }
-  };
+  // A dotted edge: every other design pixel, the one at the top-left corner clear.
+  function drawDots(ctx, x, y, w, h, rgb) {
+    ctx.fillStyle = rgbCss(rgb);
+    const dot = (i, j) => ctx.fillRect(...deviceRect(x + i, y + j, 1, 1));
+    for (let i = 1; i < w; i += 2) dot(i, 0);
+    for (let i = (h - 1) % 2 === 0 ? 1 : 0; i < w; i += 2) dot(i, h - 1);
+    for (let j = 1; j < h; j += 2) dot(0, j);
+    for (let j = (w - 1) % 2 === 0 ? 1 : 0; j < h; j += 2) dot(w - 1, j);
+  }
 
   // A checkerboard of design pixels (a scroll bar's track), counted from the client
   // area's corner, as one pattern per look.
   const checkers = new Map();
-  page.fillChecker = function (id, x, y, w, h, even, odd) {
-    const ctx = page.windows.get(id).ctx;
+  function fillChecker(ctx, x, y, w, h, even, odd) {
     const cell = Math.max(1, Math.round(page.ratio));
     const key = cell + '|' + even + '|' + odd;
     let pattern = checkers.get(key);
@@ -724,91 +732,56 @@ var panyonPage = (function () {
     }
     ctx.fillStyle = pattern;
     ctx.fillRect(...deviceRect(x, y, w, h));
-  };
-
-  // --- The rich-text box --------------------------------------------------------------------
-  // The text scrolls in the page (the wheel and a finger scroll it as any page's text);
-  // its scroll bar is the program's, drawn on the window's canvas beside it, and told
-  // where the text stands whenever that changes.
-  let richText = null;
-  let paragraph = null;
-  page.richTextBegin = function (id, x, y, w, h, font) {
-    const win = page.windows.get(id);
-    richText = document.createElement('div');
-    richText.className = 'richtext';
-    richText.place = { x, y, w, h };
-    Object.assign(richText.style, { width: w + 'px', height: h + 'px', font });
-    richText.content = document.createElement('div');
-    richText.appendChild(richText.content);
-    win.client.appendChild(richText);
-    win.richText = richText;
-    placeRichText(win);
-  };
-  // The box is laid out at its design size and shrunk with the screen.
-  function placeRichText(win) {
-    const box = win.richText, p = box.place;
-    Object.assign(box.style, { left: p.x * page.scale + 'px', top: p.y * page.scale + 'px',
-      transform: page.scale === 1 ? '' : 'scale(' + page.scale + ')' });
   }
-  page.richTextParagraph = function (font) {
-    paragraph = document.createElement('p');
-    paragraph.style.font = font;
-    paragraph.appendChild(document.createElement('br'));
-    richText.content.appendChild(paragraph);
+
+  // The program's frame: for every window that changed, a head of eight words (the window,
+  // how many commands follow) and then its draw list, eight words a command (the operation,
+  // a rectangle in design pixels, two colours and a picture or a line of text; a text's
+  // place is two floats), read where it lies in the program's memory.
+  const FILL = 1, EDGE = 2, IMAGE = 3, OVAL = 4, TEXT = 5, CLIP = 6, UNCLIP = 7, DOTS = 8, CHECKER = 9, WORDS = 8;
+  let floats = null;
+  page.drawFrame = function (address, words, generation) {
+    const heap = page.module.HEAP32;
+    if (floats === null || floats.buffer !== heap.buffer) floats = new Float32Array(heap.buffer);
+    if (generation !== runGeneration) { runGeneration = generation; runs = []; }
+    for (let at = address >> 2, end = at + words; at < end;) {
+      const win = page.windows.get(heap[at]), count = heap[at + 1];
+      at += WORDS;
+      if (win) drawList(win.ctx, heap, at, count);
+      at += count * WORDS;
+    }
   };
-  page.richTextRun = function (text, font) {
-    const span = document.createElement('span');
-    span.style.font = font;
-    span.textContent = text;
-    paragraph.insertBefore(span, paragraph.lastChild);
-  };
-  page.richTextEnd = function () {
-    // A paragraph with text needs no placeholder line break.
-    for (const p of richText.querySelectorAll('p')) if (p.childNodes.length > 1) p.lastChild.remove();
-    richText.scrollTop = 0;
-    const box = richText;
-    const win = [...page.windows.values()].find((w) => w.richText === box);
-    const tell = () => {
-      if (page.windows.get(win.id) === win) {
-        page.module._panyon_web_rich_text_scrolled(win.id, box.scrollTop, box.scrollHeight, box.clientHeight);
+  function drawList(ctx, w, at, count) {
+    for (let end = at + count * WORDS; at < end; at += WORDS) {
+      const x = w[at + 1], y = w[at + 2], width = w[at + 3], height = w[at + 4], a = w[at + 5] >>> 0, b = w[at + 6] >>> 0;
+      switch (w[at]) {
+        case FILL:
+          ctx.fillStyle = rgbCss(a);
+          ctx.fillRect(...deviceRect(x, y, width, height));
+          break;
+        case EDGE:
+          ctx.fillStyle = rgbCss(a);
+          ctx.fillRect(...deviceRect(x, y, width, 1));
+          ctx.fillRect(...deviceRect(x, y, 1, height));
+          ctx.fillStyle = rgbCss(b);
+          ctx.fillRect(...deviceRect(x, y + height - 1, width, 1));
+          ctx.fillRect(...deviceRect(x + width - 1, y, 1, height));
+          break;
+        case IMAGE: drawPicture(ctx, w[at + 7], x, y, width, height); break;
+        case OVAL: drawOval(ctx, x, y, width, height, a, b); break;
+        case TEXT: drawText(ctx, w[at + 7], floats[at + 1], floats[at + 2], a); break;
+        case CLIP:
+          ctx.save();
+          ctx.beginPath();
+          ctx.rect(...deviceRect(x, y, width, height));
+          ctx.clip();
+          break;
+        case UNCLIP: ctx.restore(); break;
+        case DOTS: drawDots(ctx, x, y, width, height, a); break;
+        case CHECKER: fillChecker(ctx, x, y, width, height, a, b); break;
       }
-    };
-    box.addEventListener('scroll', tell, { passive: true });
-    // The document grows when its brush face comes in.
-    if (window.ResizeObserver) new ResizeObserver(tell).observe(box.content);
-    tell();
-    // The wheel over the bar scrolls the text too.
-    win.client.addEventListener('wheel', (e) => {
-      if (e.target !== win.canvas) return;
-      const r = win.client.getBoundingClientRect();
-      const x = (e.clientX - r.left) / page.scale, y = (e.clientY - r.top) / page.scale;
-      const p = box.place;
-      if (x < p.x || y < p.y || y >= p.y + p.h || x >= p.x + p.w + 20) return;
-      e.preventDefault();
-      const unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? box.clientHeight : 1;
-      box.scrollTop += e.deltaY * unit;
-    }, { passive: false });
-    richText = null;
-    paragraph = null;
-  };
-  page.richTextScrollTo = function (id, top) {
-    const win = page.windows.get(id);
-    if (win && win.richText) win.richText.scrollTop = top;
-  };
-  // A held button of the scroll bar repeats, as the desktop's does: after a moment, then
-  // twenty times a second (page timers: the program's clock does not pace them).
-  const repeats = new Map();
-  page.scrollRepeat = function (id, on) {
-    clearTimeout(repeats.get(id));
-    repeats.delete(id);
-    if (!on) return;
-    const again = (delay) => repeats.set(id, setTimeout(() => {
-      if (!page.windows.has(id)) return;
-      page.module._panyon_web_scroll_repeat(id);
-      again(50);
-    }, delay));
-    again(300);
-  };
+    }
+  }
 
   // --- Services -----------------------------------------------------------------------------
   // The program's clock and timers stand still while the page is hidden: the clock reads
@@ -1065,7 +1038,7 @@ var panyonPage = (function () {
   function relayout() {
     page.dpr = window.devicePixelRatio || 1;
     const rescaled = fitScreen();
-    if (rescaled) kept.clear();
+    if (rescaled) { kept.clear(); runs = []; }
     for (const w of page.windows.values()) {
       if (rescaled) {
         sizeWindow(w);
@@ -1084,14 +1057,17 @@ var panyonPage = (function () {
 
   async function decodePictures(module) {
     const size = module._malloc(4);
-    await Promise.all(PICTURES.map(async (name) => {
-      const bytes = module.ccall('panyon_web_picture', 'number', ['string', 'number'], [name, size]);
-      const length = module.HEAP32[size >> 2];
-      const type = name === 'iconHeroine' ? 'image/x-icon' : 'image/bmp';
-      const blob = new Blob([module.HEAPU8.slice(bytes, bytes + length)], { type });
-      page.pictures.set(name, await createImageBitmap(blob));
+    const count = module._panyon_web_picture_count();
+    const decoding = [];
+    for (let number = 0; number < count; number++) {
+      const name = module.UTF8ToString(module._panyon_web_picture(number, size));
+      const bytes = module._panyon_web_picture_bytes(number);
+      const blob = new Blob([module.HEAPU8.slice(bytes, bytes + module.HEAP32[size >> 2])],
+        { type: name.startsWith('icon') ? 'image/x-icon' : 'image/bmp' });
       if (name === 'iconHeroine') page.iconUrl = URL.createObjectURL(blob);
-    }));
+      decoding.push(createImageBitmap(blob).then((bitmap) => { page.pictures[number] = bitmap; }));
+    }
+    await Promise.all(decoding);
     module._free(size);
   }
 
