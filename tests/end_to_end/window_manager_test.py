@@ -65,6 +65,9 @@ class BoxesAndMinimizing(WindowManagerCase):
 
         self.desktop.press(3)
         self.desktop.release(3)
+        # The caption changes once the panel is painted at the ship: before, the panel
+        # still stands at its home.
+        poll(lambda: battle.caption() == BATTLE_PAUSED, WINDOW_TIMEOUT, what="the pause")
         battle.refresh()
         panel = self.wait_until_seen(battle, lambda p: views.panel_box(p), "the status panel at the ship")
         self.desktop.move(self.panel_button(battle, panel, HELP_BUTTON))
