@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-kouzan-mouhitsu
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base xdotool x11-utils imagemagick openbox wmctrl libxcb1-dev
+  icewm
   libxtst-dev libxdamage-dev
   desktop-file-utils appstream dpkg-dev file devscripts lintian strace
   clang-14 libclang-rt-14-dev

@@ -278,8 +278,12 @@ class Desktop:
         # program's output, which some tests read line by line.
         if "LSAN_OPTIONS" in env:
             env["LSAN_OPTIONS"] += ":print_suppressions=0"
-        self.runtime_dir = tempfile.mkdtemp(prefix="panyon-runtime-")
-        env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        # A session's runtime folder of its own, unless the case leaves it out (None).
+        if "XDG_RUNTIME_DIR" in self.extra_environment and self.extra_environment["XDG_RUNTIME_DIR"] is None:
+            del env["XDG_RUNTIME_DIR"]
+        else:
+            self.runtime_dir = tempfile.mkdtemp(prefix="panyon-runtime-")
+            env["XDG_RUNTIME_DIR"] = self.runtime_dir
         with open(os.path.join(self.shots_dir, "program.log"), "wb") as log:
             self.app = subprocess.Popen(
                 [self.program], env=env, stdin=subprocess.DEVNULL, stdout=log,
