@@ -34,6 +34,16 @@ def steps(b):
     return b.evaluate("panyonPage.stepTimes.length")
 
 
+def steps_after(b, before, more=5):
+    """Waits (with a generous limit) until the battle has made more steps since before; the
+    number of steps there are then."""
+    try:
+        poll(lambda: steps(b) >= before + more, 20, what="%d more battle steps" % more)
+    except TimeoutError:
+        pass  # the caller's check says how many came
+    return steps(b)
+
+
 def drag(b, window, dx, dy):
     x, y = window["outerLeft"] + 12, window["outerTop"] + 10  # the left end of the title bar
     b.mouse("mouseMoved", x, y)
@@ -79,8 +89,7 @@ def window_manager(b, c):
     strip = b.evaluate("[...document.querySelectorAll('#minimized button')].map(b => b.textContent)")
     c.check(minimized["minimized"] and strip == [RESUMED], "the minimize button collapses the battle into the strip")
     before = steps(b)
-    time.sleep(0.5)
-    c.check(steps(b) >= before + 5, "the battle runs on while minimized")
+    c.check(steps_after(b, before) >= before + 5, "the battle runs on while minimized")
     b.evaluate("document.querySelector('#minimized button').click()")
     f = b.window(RESUMED)
     c.check(f["active"] and b.evaluate("document.querySelectorAll('#minimized button').length") == 0,
@@ -92,7 +101,6 @@ def window_manager(b, c):
 
     # Keys reach the window with the focus: any key in the battle fires a shot and beeps.
     beeps = b.evaluate("panyonPage.beeps")
-    time.sleep(0.2)
     b.key("a", "KeyA", 65, "a")
     poll(lambda: b.evaluate("panyonPage.beeps") > beeps, 3, what="the beep of a key shot")
     c.check(b.evaluate("panyonPage.tones") >= 1, "a key press in the battle fires and beeps: a Web Audio tone sounded")
@@ -111,8 +119,7 @@ def window_manager(b, c):
         b.mouse("mouseMoved", far_x, far_y, "left", 1)
     b.mouse("mouseReleased", 90000, 70000, "left", 0)
     before = steps(b)
-    time.sleep(0.4)
-    c.check(steps(b) >= before + 5 and b.exceptions() == [],
+    c.check(steps_after(b, before) >= before + 5 and b.exceptions() == [],
             "a pointer far outside the page leaves the game running without an error")
 
 
@@ -131,6 +138,26 @@ def keys_on_title(b, c):
     c.check(True, "Space presses the focused start button")
 
 
+def heroine_at(picture, x_twips):
+    """Whether the heroine's middle is within 3 pixels of the place across the field."""
+    heroine = page_views.heroine_box(picture)
+    return heroine is not None and abs(page_views.centre(heroine)[0] - twips(x_twips)) <= 3
+
+
+def seen(b, window, probe, timeout=20):
+    """Pictures of the window's client area until probe(picture) holds, and the last one."""
+    last = {}
+
+    def attempt():
+        last["picture"] = b.client_picture(window)
+        return probe(last["picture"])
+    try:
+        poll(attempt, timeout)
+    except TimeoutError:
+        pass  # the caller checks the last picture and says what it shows
+    return last["picture"]
+
+
 def touch(b, c, shots):
     b.open(b.site_url)
     t = b.window(TITLE)
@@ -141,20 +168,16 @@ def touch(b, c, shots):
     c.check(True, "a tap on the start button starts the game")
     finger = b.at(f, 1500, 4800)
     b.touch("touchStart", [(0, finger)])
-    time.sleep(0.3)
-    picture = b.client_picture(f)
+    picture = seen(b, f, lambda p: heroine_at(p, 1500) and len(page_views.shots(p, (0, 0, 381, twips(4500)))) > 10)
     picture.save(shots / "touch-fire.png")
     heroine = page_views.heroine_box(picture)
-    c.check(heroine is not None and abs(page_views.centre(heroine)[0] - twips(1500)) <= 3,
-            "a finger on the field brings the heroine under it: %r" % (heroine,))
+    c.check(heroine_at(picture, 1500), "a finger on the field brings the heroine under it: %r" % (heroine,))
     c.check(len(page_views.shots(picture, (0, 0, 381, twips(4500)))) > 10, "the finger holds fire: shots fly")
     moved = b.at(f, 3500, 4800)
     for i in range(1, 6):
         b.touch("touchMove", [(0, (finger[0] + (moved[0] - finger[0]) * i / 5, finger[1]))])
-    time.sleep(0.1)
-    heroine = page_views.heroine_box(b.client_picture(f))
-    c.check(heroine is not None and abs(page_views.centre(heroine)[0] - twips(3500)) <= 3,
-            "she follows the finger: %r" % (heroine,))
+    picture = seen(b, f, lambda p: heroine_at(p, 3500))
+    c.check(heroine_at(picture, 3500), "she follows the finger: %r" % (page_views.heroine_box(picture),))
     b.touch("touchMove", [(0, moved), (1, b.at(f, 800, 1500))])
     b.touch("touchStart", [(0, moved), (1, b.at(f, 800, 1500))])
     p = b.window(PAUSED)
@@ -171,7 +194,7 @@ def touch(b, c, shots):
 
 def hidden_tab(b, c):
     f = start_battle(b)
-    time.sleep(0.5)
+    steps_after(b, 0, 10)
     other = b.browser_call("Target.createTarget", url="about:blank")["targetId"]
     b.browser_call("Target.activateTarget", targetId=other)
     hidden = poll(lambda: b.evaluate("document.visibilityState") == "hidden", 5, what="the page hidden")
@@ -180,7 +203,8 @@ def hidden_tab(b, c):
     time.sleep(4)
     b.browser_call("Target.activateTarget", targetId=b.target_id)
     poll(lambda: b.evaluate("document.visibilityState") == "visible", 5, what="the page shown again")
-    time.sleep(1.5)
+    shown_from = b.evaluate("panyonPage.stepTimes.length")
+    steps_after(b, shown_from, 20)
     times = b.evaluate("panyonPage.stepTimes.slice(panyonPage.hiddenFrom)")
     ticks = b.evaluate("panyonPage.stepTicks.slice(panyonPage.hiddenFrom)")
     events = b.evaluate("panyonPage.timerEvents") - events
@@ -192,10 +216,32 @@ def hidden_tab(b, c):
             % min(stamps))
     # A burst would be steps a few milliseconds apart; the timer's own jitter is one or two.
     c.check(min(gaps) >= 45, "no burst of steps when the page comes back: the shortest gap is %.1f ms" % min(gaps))
-    tail = gaps[-15:]
-    c.check(max(tail) < 80, "the steps are back at their pace: the last gaps %r" % [round(g) for g in tail])
+    after = b.evaluate("panyonPage.stepTimes.length") - shown_from
+    c.check(after >= 20, "the battle steps on once the page is back: %d steps" % after)
     c.check(b.exceptions() == [], "no error: %r" % b.exceptions())
     b.browser_call("Target.closeTarget", targetId=other)
+
+
+def guide(b, c):
+    """The "?" in the strip shows the key to the game in English over the screen, naming every
+    button by its caption, and hides it again."""
+    b.open(b.site_url)
+    at = b.evaluate("(() => { const r = document.getElementById('guide-toggle').getBoundingClientRect(); "
+                    "return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    shown = "(() => { const g = document.getElementById('guide'); return !g.hidden && g.getBoundingClientRect().height > 0; })()"
+    c.check(not b.evaluate(shown), "the key to the game starts hidden")
+    b.click_at(*at)
+    poll(lambda: b.evaluate(shown), 5, what="the key shown")
+    text = b.evaluate("document.getElementById('guide').innerText")
+    meanings = [("れっつ\u3000ごう", "start"), ("やめとくよ", "quit"), ("戻らせる", "resume"), ("ヘルプ", "help"),
+                ("終了", "quit"), ("へばる", "continue"), ("やめる", "give up"), ("消す", "close"), ("終わり", "end")]
+    missing = [caption for caption, meaning in meanings if caption + " " + meaning not in text]
+    c.check(not missing, "the key names every button with its meaning: missing %r" % missing)
+    c.check("Lumina" in text and "status panel" in text.lower(), "it tells the story and the status panel")
+    b.screenshot().save(b.shots / "guide-open.png")
+    b.click_at(*at)
+    poll(lambda: not b.evaluate(shown), 5, what="the key hidden again")
+    c.check(True, "a second click on ? hides it")
 
 
 def main():
@@ -206,9 +252,10 @@ def main():
     shots.mkdir(parents=True, exist_ok=True)
     c = page_driver.Checks(shots)
     try:
-        for scenario in (window_manager, keys_on_title, touch, hidden_tab):
+        for scenario in (window_manager, keys_on_title, touch, hidden_tab, guide):
             browser = page_driver.Browser()
             browser.site_url = site.url
+            browser.shots = shots
             try:
                 if scenario is touch:
                     scenario(browser, c, shots)

@@ -751,7 +751,18 @@ var panyonPage = (function () {
     module._free(size);
   }
 
+  // The "?" in the strip shows and hides the key to the game in English, over the screen.
+  function watchGuideToggle() {
+    const toggle = document.getElementById('guide-toggle');
+    const guide = document.getElementById('guide');
+    toggle.addEventListener('click', () => {
+      guide.hidden = !guide.hidden;
+      toggle.setAttribute('aria-expanded', String(!guide.hidden));
+    });
+  }
+
   page.start = async function () {
+    watchGuideToggle();
     const fonts = Promise.all(FONTS.map(([family, url]) => new FontFace(family, 'url(' + url + ')').load()
       .then((face) => document.fonts.add(face))));
     const module = await createPanyonGame();
