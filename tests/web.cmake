@@ -25,12 +25,14 @@ if(PANYON_WEB_BUILD_DIR)
   get_filename_component(panyon_web_build ${PANYON_WEB_BUILD_DIR} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # The same numbers: the WebAssembly replay tool against the native one, over the scripts of
-  # tests/replay/ and a thousand random scripts that play through game overs and stage clears.
+  # tests/replay/ and 120 random scripts that play through game overs and stage clears, with
+  # the kept seeds that play on to rank 3. It keeps every CPU it may use busy, so it runs
+  # with no other test beside it: a test that reads a live program would be starved.
   add_test(NAME web_replay_same_as_native
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/web/compare_replay.py
                    $<TARGET_FILE:panyon-replay> ${panyon_web_build}/panyon-replay.js
-                   ${CMAKE_CURRENT_BINARY_DIR}/web_random_scripts 1000)
-  set_tests_properties(web_replay_same_as_native PROPERTIES TIMEOUT 900 LABELS web)
+                   ${CMAKE_CURRENT_BINARY_DIR}/web_random_scripts 120)
+  set_tests_properties(web_replay_same_as_native PROPERTIES TIMEOUT 900 LABELS web RUN_SERIAL TRUE)
   # The same text: every caption and the help document as the WebAssembly build reads them.
   add_test(NAME web_shown_text_same_as_native
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/web/same_shown_text.py
