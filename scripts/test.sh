@@ -60,10 +60,11 @@ sanitized_tests() {
 }
 
 # Without Qt: Qt may not even be looked for, and no build rule may name it. What this proves
-# is that everything that needs no Qt builds and passes without it, not how fast it runs:
-# it is built unoptimised and without debugging information, which takes half the time.
+# is that everything that needs no Qt builds and passes without it: it is built with light
+# optimisation and no debugging information, which builds and runs its tests in less time
+# than either the ordinary flags or none.
 build_without_qt() {
-  cmake -S . -B build-noqt -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DPANYON_QT=OFF \
+  cmake -S . -B build-noqt -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DPANYON_QT=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DPANYON_BENCHMARKS=OFF
   if grep -qiE 'qt6|libqt' build-noqt/build.ninja; then
     echo "the build without Qt names Qt" >&2
