@@ -174,9 +174,20 @@ class Browser:
     def open(self, url, device_scale=1):
         self.call("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
                   deviceScaleFactor=device_scale, mobile=False)
+        # The page open before is marked, so that only the new page's title counts.
+        self.evaluate("window.panyonOldPage = true")
         self.call("Page.navigate", url=url)
-        poll(lambda: self.evaluate("typeof panyonPage !== 'undefined' && panyonPage.titleDrawnAt !== null"), 30,
-             what="the title window drawn")
+        self.wait_started()
+
+    def wait_started(self):
+        """Waits for a page loaded anew (not one marked as old) to draw its title window."""
+        def started():
+            try:
+                return self.evaluate("typeof panyonOldPage === 'undefined' && typeof panyonPage !== 'undefined' && "
+                                     "panyonPage.titleDrawnAt !== null")
+            except RuntimeError:  # between two pages there is nothing to ask
+                return False
+        poll(started, 30, what="the title window drawn")
 
     def windows(self):
         """The page's windows, bottom to top: caption, place of the client area, flags."""

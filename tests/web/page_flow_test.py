@@ -206,10 +206,9 @@ class Flow(page_driver.Checks):
         text = self.b.evaluate("document.querySelector('.ended').innerText")
         self.check("終わりました" in text and "もう一度はじめる" in text, "the page says so and offers to start again")
         self.b.screenshot().save(self.shots / "end.png")
-        # Start again, and quit from the title through its box.
-        self.b.evaluate("document.querySelector('.ended button').click()")
-        poll(lambda: self.b.evaluate("typeof panyonPage !== 'undefined' && panyonPage.titleDrawnAt !== null"), 30,
-             what="the page started again")
+        # Start again (the button loads the page anew), and quit from the title through its box.
+        self.b.evaluate("window.panyonOldPage = true; document.querySelector('.ended button').click()")
+        self.b.wait_started()
         t = self.b.window(TITLE)
         self.b.click_at(*self.b.at(t, 2400 + 2415 / 2, 1200 + 495 / 2))
         poll(lambda: self.b.evaluate("panyonPage.boxUp"), 5, what="the quit box")
