@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "tools/replay/script.h"
+#include "platform/message_text.h"
 
 namespace panyon {
 
@@ -20,6 +20,14 @@ const std::array kOptions{
                           line.showVersion = true;
                           return std::nullopt;
                       }},
+    CommandLineOption{"--record", "FILE",
+                      "write this session's replay to FILE instead of the folder where every "
+                      "session is kept ($XDG_STATE_HOME/panyongame/replays/)",
+                      [](CommandLine& line, std::string_view value) { return takeRecordFile(line.replays, value); }},
+    CommandLineOption{"--play", "FILE", "watch the replay in FILE at the recorded pace; closing a window ends it",
+                      [](CommandLine& line, std::string_view value) { return takePlayFile(line.replays, value); }},
+    CommandLineOption{"--speed", "N", "with --play: watch it N times as fast, 1 to 8",
+                      [](CommandLine& line, std::string_view value) { return takeSpeed(line.replays, value); }},
 };
 
 constexpr std::string_view kProgram = "panyongame";
@@ -36,6 +44,31 @@ std::string usageOf(const CommandLineOption& option)
     std::string usage(option.name);
     if (!option.valueName.empty()) usage += " " + std::string(option.valueName);
     return usage;
+}
+
+// Help text filled into lines of at most kUsageColumns, the lines after the first indented
+// by `indent` columns (the help column); the text is ASCII.
+constexpr std::size_t kUsageColumns = 80;
+
+std::string wrapped(std::string_view help, std::size_t indent)
+{
+    std::string text;
+    std::size_t column = indent;
+    while (!help.empty()) {
+        const std::size_t space = help.find(' ');
+        const std::string_view word = help.substr(0, space);
+        help = space == std::string_view::npos ? std::string_view() : help.substr(space + 1);
+        if (column > indent && column + 1 + word.size() > kUsageColumns) {
+            text += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+    }
+    return text + "\n";
 }
 
 CommandLineReading refused(const std::string& why)
@@ -61,8 +94,8 @@ CommandLineReading readCommandLine(std::span<const std::string_view> arguments, 
         const CommandLineOption* option = optionLike ? findOption(options, name) : nullptr;
         if (option == nullptr) {
             const bool looksLikeAnOption = word.size() > 1 && word.front() == '-';
-            return refused(looksLikeAnOption ? "unknown option " + replay::quoteForMessage(name)
-                                             : "unexpected argument " + replay::quoteForMessage(word) +
+            return refused(looksLikeAnOption ? "unknown option " + quoteForMessage(name)
+                                             : "unexpected argument " + quoteForMessage(word) +
                                                    ": the game takes only options");
         }
         std::string_view value;
@@ -78,7 +111,7 @@ CommandLineReading readCommandLine(std::span<const std::string_view> arguments, 
             return refused("the option " + std::string(option->name) + " needs a value (" + usageOf(*option) + ")");
         }
         if (const auto wrong = option->apply(reading.line, value)) {
-            return refused("the option " + std::string(option->name) + " cannot take " + replay::quoteForMessage(value) +
+            return refused("the option " + std::string(option->name) + " cannot take " + quoteForMessage(value) +
                            ": " + *wrong);
         }
     }
@@ -88,6 +121,8 @@ CommandLineReading readCommandLine(std::span<const std::string_view> arguments, 
     } else if (reading.line.showVersion) {
         reading.exitStatus = 0;
         reading.out = versionText();
+    } else if (const auto wrong = checkReplayOptions(reading.line.replays)) {
+        return refused(*wrong);
     }
     return reading;
 }
@@ -111,13 +146,15 @@ std::string usageText(std::span<const CommandLineOption> options)
                        "Options:\n";
     for (const CommandLineOption& option : options) {
         const std::string usage = usageOf(option);
-        text += "  " + usage + std::string(width - usage.size() + 3, ' ') + std::string(option.help) + "\n";
+        text += "  " + usage + std::string(width - usage.size() + 3, ' ');
+        text += wrapped(option.help, width + 5);
     }
     text +=
         "\n"
         "Environment:\n"
         "  QT_SCALE_FACTOR  draws every window this many times larger (2 doubles them)\n"
         "  DISPLAY          the X display the windows open on\n"
+        "  WAYLAND_DISPLAY  the Wayland compositor they open on where DISPLAY is not set\n"
         "\n"
         "The windows follow the desktop's DPI: at 192 dpi (Xft.dpi in the X resources)\n"
         "they come out twice as large, and QT_SCALE_FACTOR multiplies that;\n"

@@ -9,12 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "app/replay_options.h"
+
 namespace panyon {
 
 // What the options asked for.
 struct CommandLine {
     bool showHelp = false;
     bool showVersion = false;
+    ReplayOptions replays;
 };
 
 // One option: a row of the table below. An option with a value name takes a value, written

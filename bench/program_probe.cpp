@@ -9,6 +9,9 @@
 //   program_probe moving S  the same while something else moves the pointer, the heroine
 //                           healed every second so that the battle goes on; also prints
 //                           the battle window's repaints per second
+//   program_probe still|moving S record FILE
+//                           the same, the session recorded into FILE as the program
+//                           records one
 // Both print "measure-begin" when the measured seconds start, so that a script can read
 // the X server's CPU time over the same seconds.
 //   program_probe boss      start a battle and call the boss at once, then keep playing
@@ -39,18 +42,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/replay_files.h"
 #include "platform/qt/application_look.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_widget.h"
 #include "platform/random_generator.h"
 #include "platform/toolkit.h"
 #include "screens/program.h"
+#include "tools/replay/recorder.h"
 
 namespace {
 
@@ -157,6 +164,18 @@ int main(int argc, char** argv)
     Program program(backend);
     Toolkit& toolkit = program.toolkit;
     const std::string mode = argc > 1 ? argv[1] : "startup";
+
+    // "still S record FILE", "moving S record FILE": the session is recorded into FILE as the
+    // program records one, for a comparison of the CPU time with and without recording.
+    std::unique_ptr<ReplayFile> recording;
+    std::unique_ptr<replay::Recorder> recorder;
+    if (argc > 4 && std::string(argv[3]) == "record") {
+        recording = ReplayFile::create(argv[4]);
+        if (!recording) return 1;
+        recorder = std::make_unique<replay::Recorder>(
+            program, [&recording](std::string_view lines) { return recording->write(lines); },
+            replay::recordingHeader("by the program probe", std::time(nullptr)));
+    }
 
     FirstPaint firstPaint;
     if (mode == "startup") application.installEventFilter(&firstPaint);

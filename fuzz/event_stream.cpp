@@ -32,7 +32,7 @@ const char* opName(Op op)
     case Op::Advance: return "a clock advance";
     case Op::Click: return "a button click";
     case Op::Close: return "a close request";
-    case Op::Focus: return "a focus change";
+    case Op::Activation: return "a change of the window with the keyboard";
     case Op::Play: return "a played step";
     case Op::NextTimer: return "a timer event";
     case Op::GateEdge: return "a timer event at the gate's edge";
@@ -48,15 +48,6 @@ std::vector<CommandButton*> buttonsOf(const Window& window)
         if (auto* button = dynamic_cast<CommandButton*>(control.get())) buttons.push_back(button);
     }
     return buttons;
-}
-
-std::vector<Control*> focusableOf(const Window& window)
-{
-    std::vector<Control*> controls;
-    for (const auto& control : window.controls()) {
-        if (control->focusable()) controls.push_back(control.get());
-    }
-    return controls;
 }
 
 }  // namespace
@@ -122,7 +113,7 @@ Session::Session(std::uint32_t startClock, std::int64_t battleStepBudget)
       startClock_(startClock),
       budget_(battleStepBudget)
 {
-    executor.onGatedStep = [this](const executor::GatedStep& step) { afterGatedStep(step); };
+    executor.onGatedStep = [this](const executor::GatedTimer& step) { afterGatedStep(step); };
     executor.onTimerEventBegin = [this](const executor::GatedTimer& timer) { beforeTimerEvent(timer); };
     executor.onTimerEventEnd = [this](const executor::GatedTimer&) { afterTimerEvent(); };
     executor.stopAdvance = [this] { return budgetSpent(); };
@@ -228,9 +219,9 @@ bool Session::runEvent(ByteReader& in)
         break;
     }
     case Op::Close: deliver(pickWindow(in.u8()), Input::closeRequest()); break;
-    case Op::Focus: {
+    case Op::Activation: {
         Window& window = pickWindow(in.u8());
-        focusControl(window, in.u8());
+        deliver(window, Input::activation((in.u8() & 1) != 0));
         break;
     }
     case Op::Play: {
@@ -267,7 +258,7 @@ void Session::beforeTimerEvent(const executor::GatedTimer& timer)
     clockOfEvent_ = backend.clock();
     battleBeforeStep_.reset();
     if (std::string_view(timer.window) == "Form1" && program.form1.isOpen()) {
-        battleBeforeStep_ = snapshotBattle(program.form1, program.module1);
+        battleBeforeStep_ = snapshotBattle(program);
     }
 }
 
@@ -282,7 +273,7 @@ void Session::afterTimerEvent()
 // passed since the last one (of any window), and a step runs at most one battle step; a
 // battle step keeps the rules, and the other windows' steps leave the record alone but for
 // the rank that the stage clear's hand-over raises.
-void Session::afterGatedStep(const executor::GatedStep& step)
+void Session::afterGatedStep(const executor::GatedTimer& step)
 {
     ++stats_.gatedSteps;
     const std::uint64_t stepAt = executor.clock64();
@@ -347,6 +338,18 @@ void Session::playStep()
     executor.run(executor::AdvanceClock{kGatePeriodMs});
 }
 
+// Every input to the battle window keeps the rules of the pause and the panel.
+void Session::deliver(Window& window, const Input& input)
+{
+    std::optional<PanelSnapshot> panel;
+    if (&window == &program.form1 && program.form1.isOpen()) panel = snapshotPanel(program.form1);
+    executor.run(executor::Deliver{&window, input});
+    if (!panel || !program.form1.isOpen() || toolkit.ended()) return;
+    if (const std::string problem = checkPanelAfterInput(*panel, input, program.form1); !problem.empty()) {
+        fail("an input to the battle window", problem);
+    }
+}
+
 void Session::clickButton(Window& window, std::uint8_t selector)
 {
     const std::vector<CommandButton*> buttons = buttonsOf(window);
@@ -365,13 +368,6 @@ void Session::clickButton(Window& window, std::uint8_t selector)
     }
     deliver(window, Input::press(kLeftButton, x, y));
     deliver(window, Input::release(kLeftButton, x, y));
-}
-
-void Session::focusControl(Window& window, std::uint8_t selector)
-{
-    const std::vector<Control*> controls = focusableOf(window);
-    const std::size_t index = selector % (controls.size() + 1);
-    deliver(window, Input::focus(index < controls.size() ? controls[index] : nullptr));
 }
 
 void Session::observe()
@@ -616,11 +612,11 @@ void StreamWriter::close(FormId form)
     runLast();
 }
 
-void StreamWriter::focus(FormId form, int index)
+void StreamWriter::activate(FormId form, bool active)
 {
-    op(Op::Focus);
+    op(Op::Activation);
     window(form);
-    put(static_cast<std::uint8_t>(index));
+    put(active ? 1 : 0);
     runLast();
 }
 

@@ -4,18 +4,20 @@
 // the game from start-up: mouse moves, presses and releases of any button combination at
 // places inside, near and far outside the windows, key presses across the whole 16-bit
 // range of key codes, clock advances from 0 ms to days, clicks on the buttons of the open
-// windows, close requests, focus changes, a compact "play a while" event that steers and
-// fires like a player, and a timer event delivered at the tick gate's edge (just before, at
-// or just after its opening). Every byte sequence is a valid stream: a field the stream runs
+// windows, close requests, changes of the window with the keyboard, a compact "play a
+// while" event that steers and fires like a player, and a timer event delivered at the tick
+// gate's edge (just before, at or just after its opening). Every byte sequence is a valid stream: a field the stream runs
 // out of reads as 0.
 //
 // A Session decodes a stream into the executor's actions, runs them on a fresh program
 // and checks its invariants after every event and every gated step (no run-time error, the
 // shown HP within 0 and the maximum HP, only the windows the flow allows open, no control of
 // a closed window touched, gated steps at least 51 ms apart), around every timer event (the
-// tick gate: no step before it opens, one once it has), and the rules of every step
-// (rule_checks.h: shots, enemies, HP, experience, level and score, each computed afresh from
-// the state before the step); a failed check reports what broke and aborts, so the fuzzer
+// tick gate: no step before it opens, one once it has), the rules of every step
+// (rule_checks.h: every number and place the step leaves, worked out afresh from the state
+// and the random values before the step), and the pause's rules around every input to the
+// battle window (the panel's place by the cell rule after each press and each resume); a
+// failed check reports what broke and aborts, so the fuzzer
 // keeps the input and a replay fails. A StreamWriter encodes a stream event by event,
 // optionally running each event on a live session as it is written, for seeds and tests.
 #pragma once
@@ -45,7 +47,7 @@ enum class Op : std::uint8_t {
     Advance,    // a clock advance, delivering every timer event on the way
     Click,      // window, button number (high bit: press and release it through routing)
     Close,      // window: the window manager asks to close it
-    Focus,      // window, focusable control number (past the last: no focus)
+    Activation, // window, active (low bit): the desktop gives the window the keyboard or takes it
     Play,       // count: play that many battle steps, steering under an enemy and firing
     NextTimer,  // move the clock on to the next timer event and deliver it
     GateEdge,   // edge, timer: move the clock to 49 to 52 ms after the last gated step (or
@@ -144,14 +146,13 @@ private:
     Window& pickWindow(std::uint8_t selector);
     float coordinate(ByteReader& in, const Window& window, bool vertical);
     std::uint64_t duration(ByteReader& in);
-    void deliver(Window& window, const Input& input) { executor.run(executor::Deliver{&window, input}); }
+    void deliver(Window& window, const Input& input);
     void beforeTimerEvent(const executor::GatedTimer& timer);
     void afterTimerEvent();
-    void afterGatedStep(const executor::GatedStep& step);
+    void afterGatedStep(const executor::GatedTimer& step);
     void gateEdge(ByteReader& in);
     void playStep();
     void clickButton(Window& window, std::uint8_t selector);
-    void focusControl(Window& window, std::uint8_t selector);
     void observe();
     bool budgetSpent() const;
     [[noreturn]] void fail(const char* after, const std::string& what);
@@ -200,7 +201,7 @@ public:
     // index: the button's number among the window's buttons in design order.
     void click(FormId form, int index, bool routed = false);
     void close(FormId form);
-    void focus(FormId form, int index);
+    void activate(FormId form, bool active);
     void play(int steps);  // 1 to 256
     void nextTimer();
     // A timer event `sinceLastStep` (49 to 52) ms after the last gated step; `timer` picks

@@ -174,7 +174,8 @@ void checkScriptRun(std::span<const std::uint8_t> bytes, std::uint64_t mostWaitM
         replay::Replay tool(out);
         status = tool.run(*script, err);
     }
-    if (status != replay::kExitDone && status != replay::kExitBadScript && status != replay::kExitOutOfRandom) {
+    if (status != replay::kExitDone && status != replay::kExitBadScript && status != replay::kExitOutOfRandom &&
+        status != replay::kExitCheckFailed) {
         fail("exit status " + std::to_string(status));
     }
     if ((status == replay::kExitDone) != err.str().empty()) fail("an error message and an exit status disagree");

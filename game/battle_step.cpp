@@ -119,11 +119,11 @@ void Form1::battleStep(const Phase& phase)
 
     for (std::int16_t i = 0; i <= phase.lastEnemy; ++i) updateEnemy(i, phase);
 
-    // Shots rise; a shot above -400 is parked at -2000, where it is free again.
+    // Shots rise; a shot gone above the field is parked at -2000.
     const std::int32_t rise = add32(shotSpeed, mul32(4, m.level));
     for (std::int16_t j = 0; j <= shotMax; ++j) {
         tama(j)->setTop(static_cast<double>(tama(j)->top()) - rise);
-        if (tama(j)->top() < -400) tama(j)->setTop(-2000);
+        if (tama(j)->top() < kShotGoneAbove) tama(j)->setTop(-2000);
     }
 
     if (m.shownHp < 1) {

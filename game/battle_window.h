@@ -30,6 +30,9 @@ public:
     static constexpr const char* kPlayCaption = "Ｇａｍｅ　　Ｐｌａｙ･･･････";
     static constexpr const char* kPauseCaption = "ＧＡＭＥ　　ＳＴＯＰ！！";
     static constexpr const char* kResumeCaption = "Ｇａｍｅ　Ｐｌａｙ･･･････";
+    // A shot whose top has risen above this line has left the field: the step parks it, and
+    // its slot is free for the next shot.
+    static constexpr float kShotGoneAbove = -400;
 
     // --- Controls ------------------------------------------------------------------------
     PictureBox* Image1 = nullptr;    // empty, above every sprite: takes the mouse over the field

@@ -3,13 +3,11 @@
 #include "game/battle_window.h"
 #include "platform/numbers.h"
 #include "platform/toolkit.h"
+#include "platform/virtual_keys.h"
 
 namespace panyon {
 
 namespace {
-
-constexpr std::int16_t kKeyA = 65;
-constexpr float kFreeBelow = -400;  // a slot whose top is above the field is free
 
 // Starts or stops firing: the same condition decides on press and on release.
 bool firingConditionHolds(std::int16_t button, std::int32_t tickCount, bool timer1Enabled, bool timer2Enabled)
@@ -60,7 +58,7 @@ void Form1::Image1_MouseUp(const MouseEventArgs& args)
 // or pause the game by accident.
 void Form1::Form_KeyDown(std::int16_t& keyCode, std::int16_t /*shift*/)
 {
-    if ((tickCount > 0 && keyCode == kKeyA && Timer1->enabled()) || Timer2->enabled()) {
+    if ((tickCount > 0 && keyCode == codeOf(VirtualKey::A) && Timer1->enabled()) || Timer2->enabled()) {
         if (launchShot(13)) toolkit().beep();
     }
     if (running()) keyCode = 0;
@@ -71,7 +69,7 @@ void Form1::tamaderu() { launchShot(shotMax); }
 bool Form1::launchShot(std::int32_t lastSlot)
 {
     for (std::int16_t i = 0; i <= lastSlot; ++i) {
-        if (tama(i)->top() < kFreeBelow) {
+        if (tama(i)->top() < kShotGoneAbove) {
             tama(i)->setTop(ANT->top());
             tama(i)->setLeft(ANT->left() + ANT->width() / 2.0);
             return true;

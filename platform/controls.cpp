@@ -29,7 +29,8 @@ Control::Control(Window& window, const ControlDesign& design)
       top_(design.top),
       width_(design.width),
       height_(design.height),
-      visible_(design.visible)
+      visible_(design.visible),
+      tabStop_(design.tabStop)
 {
 }
 
@@ -57,8 +58,10 @@ void Control::move(double left, double top)
 
 void Control::setVisible(bool visible)
 {
+    const bool hidden = visible_ && !visible;
     visible_ = visible;
     changed();
+    if (hidden && !detached_) window_.toolkit().controlHidden(*this);
 }
 
 bool Control::isChildWindow() const
@@ -218,7 +221,7 @@ StatusBar::StatusBar(Window& window, const ControlDesign& design)
 }
 
 RichTextBox::RichTextBox(Window& window, const ControlDesign& design)
-    : Control(window, design), document_(design.document ? design.document : ""), font_(design.font), tabStop_(design.tabStop)
+    : Control(window, design), document_(design.document ? design.document : ""), font_(design.font)
 {
 }
 

@@ -21,7 +21,7 @@ class Window;
 class Frame;
 
 struct MouseEventArgs {
-    std::int16_t button;  // MouseDown/MouseUp: the one button that changed; MouseMove: buttons held
+    std::int16_t button;  // MouseDown, MouseUp: the button that went down or up; MouseMove: the buttons held
     std::int16_t shift;
     float x;  // twips from the receiving control's top-left corner
     float y;
@@ -65,8 +65,10 @@ public:
     bool isChildWindow() const;
     // Whether a mouse event over the control stops at it (shapes and timers take none).
     bool takesMouse() const;
-    // Whether the control can hold the keyboard focus.
-    virtual bool focusable() const { return false; }
+    // Whether the control can hold the keyboard focus (a left press on it gives it the
+    // focus), and whether Tab stops at it.
+    virtual bool takesFocus() const { return false; }
+    bool tabStop() const { return tabStop_; }
 
     // A control of a closed window is detached: touching it afterwards is a fault that
     // the toolkit counts, so tests can prove the rules never do.
@@ -98,6 +100,7 @@ private:
     float width_;
     float height_;
     bool visible_;
+    bool tabStop_;
     bool detached_ = false;
 };
 
@@ -179,7 +182,7 @@ public:
     CommandButton(Window& window, const ControlDesign& design);
     const std::string& caption() const { return caption_; }
     const Font& font() const { return font_; }
-    bool focusable() const override { return true; }
+    bool takesFocus() const override { return true; }
 
     std::function<void()> Click;
 
@@ -243,13 +246,11 @@ public:
     RichTextBox(Window& window, const ControlDesign& design);
     const std::string& document() const { return document_; }
     const Font& font() const { return font_; }
-    bool tabStop() const { return tabStop_; }
-    bool focusable() const override { return tabStop_; }
+    bool takesFocus() const override { return true; }
 
 private:
     std::string document_;
     Font font_;
-    bool tabStop_;
 };
 
 // A control array addressed by index from 0, as the rules write it: TEKI(i).

@@ -7,7 +7,6 @@ std::string RunTimeError::textFor(ErrorNumber number)
     switch (number) {
     case ErrorNumber::Overflow: return "オーバーフローしました。";
     case ErrorNumber::SubscriptOutOfRange: return "インデックスが有効範囲にありません。";
-    case ErrorNumber::DivisionByZero: return "0 で除算しました。";
     case ErrorNumber::InvalidPropertyValue: return "プロパティの値が不正です。";
     }
     return "アプリケーション定義またはオブジェクト定義のエラーです。";

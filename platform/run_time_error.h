@@ -13,7 +13,6 @@ namespace panyon {
 enum class ErrorNumber : int {
     SubscriptOutOfRange = 9,
     Overflow = 6,
-    DivisionByZero = 11,
     InvalidPropertyValue = 380,
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/caption_lines.h"
 #include "platform/frame_metrics.h"
+#include "platform/virtual_keys.h"
 #include "platform/window.h"
 
 namespace panyon {
@@ -35,15 +37,17 @@ float holdToPointerReach(double twips)
     return static_cast<float>(std::clamp<double>(twips, kPointerReachMinTwips, kPointerReachMaxTwips));
 }
 
-Input Input::click(CommandButton& button) { return {.kind = InputKind::Click, .control = &button}; }
-
 Toolkit::Toolkit(Backend& backend, std::string programTitle)
     : backend_(backend), programTitle_(std::move(programTitle))
 {
     backend_.attach(*this);
 }
 
-Toolkit::~Toolkit() = default;
+Toolkit::~Toolkit()
+{
+    // The backend may outlive the toolkit: its deadline must not wake a toolkit that is gone.
+    if (armedDeadline_) backend_.cancelDeadline();
+}
 
 // --- Window lifecycle ---------------------------------------------------------------
 
@@ -58,7 +62,7 @@ void Toolkit::show(Window& window)
     window.open_ = true;
     openWindows_.push_back(&window);
     for (const auto& control : window.controls()) {
-        if (auto* timer = dynamic_cast<Timer*>(control.get())) backend_.timerChanged(*timer);
+        if (auto* timer = dynamic_cast<Timer*>(control.get())) timerChanged(*timer);
     }
     window.Form_Load();
     if (!window.isOpen()) return;
@@ -74,7 +78,7 @@ void Toolkit::unload(Window& window)
     if (capture_.window == &window) capture_ = {};
     std::vector<std::unique_ptr<Control>> controls = window.takeControls();
     for (const auto& control : controls) {
-        if (auto* timer = dynamic_cast<Timer*>(control.get())) backend_.timerChanged(*timer);
+        if (auto* timer = dynamic_cast<Timer*>(control.get())) timerChanged(*timer);
     }
     backend_.windowClosed(window);
     closed_.push_back({&window, std::move(controls)});
@@ -94,7 +98,12 @@ void Toolkit::flushClosed()
 
 // --- Services -------------------------------------------------------------------------
 
-float Toolkit::rnd() { return random_.next(); }
+float Toolkit::rnd()
+{
+    const float value = random_.next();
+    if (watch_ != nullptr) watch_->randomDrawn(value);
+    return value;
+}
 
 void Toolkit::randomize() { random_.reseed(backend_.clockMs()); }
 
@@ -112,7 +121,20 @@ void Toolkit::endProgram(int status)
     ended_ = true;
     exitStatus_ = status;
     while (!openWindows_.empty()) unload(*openWindows_.back());
+    schedule_.clear();
+    armFirstDeadline();
     backend_.quit(status);
+}
+
+TextSize Toolkit::measureText(const Font& font, std::string_view text)
+{
+    TextSize size{0, 0};
+    for (const std::string_view line : captionLines(text)) {
+        const TextSize measured = backend_.measureLine(font, line);
+        size.width = std::max(size.width, measured.width);
+        size.height += measured.height;
+    }
+    return size;
 }
 
 Picture Toolkit::picture(const char* resource)
@@ -129,7 +151,8 @@ Picture Toolkit::picture(const char* resource)
 void Toolkit::fail(const RunTimeError& error)
 {
     halted_ = true;
-    backend_.haltTimers();
+    schedule_.clear();
+    armFirstDeadline();
     const std::string text = "実行時エラー '" + std::to_string(error.number()) + "':\n\n" + error.text();
     backend_.messageBox(text, programTitle_, eventWindow_);
     endProgram(1);
@@ -161,18 +184,81 @@ void Toolkit::controlTouched(Control& control)
     control.window().markTouched();
 }
 
+// --- Timers --------------------------------------------------------------------------------
+
+void Toolkit::timerChanged(Timer& timer)
+{
+    if (halted_ || ended_) return;
+    schedule_.changed(timer, backend_.milliseconds());
+    armFirstDeadline();
+}
+
+void Toolkit::armFirstDeadline()
+{
+    const std::optional<std::uint64_t> first = schedule_.firstDue();
+    if (first == armedDeadline_) return;
+    armedDeadline_ = first;
+    if (first) {
+        backend_.armDeadline(*first);
+    } else {
+        backend_.cancelDeadline();
+    }
+}
+
+void Toolkit::runTimerEvent(Timer* timer)
+{
+    // Whether the event went through the tick gate: it was open as the event began, and the
+    // step the event ran has shut it.
+    const bool gateWasOpen = millisecondsUntilTickGateOpens(backend_.clockMs()) == 0;
+    schedule_.eventBegins(timer, backend_.milliseconds());
+    timerFired(*timer);
+    const bool passedTheGate = gateWasOpen && millisecondsUntilTickGateOpens(backend_.clockMs()) != 0;
+    schedule_.eventEnded(timer, backend_.milliseconds(), passedTheGate);
+}
+
+bool Toolkit::runNextTimerEvent()
+{
+    Timer* timer = schedule_.firstDueBy(backend_.milliseconds());
+    if (timer == nullptr) return false;
+    runTimerEvent(timer);
+    armFirstDeadline();
+    return true;
+}
+
+void Toolkit::deadlineReached()
+{
+    // The deadline armed has come: the next one is armed afresh, even at the same reading.
+    armedDeadline_.reset();
+    const std::uint64_t now = backend_.milliseconds();
+    for (Timer* timer : schedule_.dueBy(now)) {
+        // An earlier event of this turn may have stopped, moved or destroyed the timer.
+        if (!schedule_.isDueBy(timer, now)) continue;
+        runTimerEvent(timer);
+    }
+    armFirstDeadline();
+    if (watch_ != nullptr) watch_->momentOver();
+}
+
+void Toolkit::timerFired(Timer& timer)
+{
+    const EventWindow scope(*this, &timer.window());
+    bool watched = false;
+    dispatch([&] {
+        if (!timer.active()) return;
+        if (watch_ != nullptr) {
+            watch_->timerEventBegins(timer);
+            watched = true;
+        }
+        if (timer.TimerEvent) timer.TimerEvent();
+    });
+    if (watched && watch_ != nullptr) watch_->eventEnds();
+}
+
 // --- Input --------------------------------------------------------------------------------
 
 bool Toolkit::insideClientArea(const Window& window, float x, float y)
 {
     return x >= 0 && x < window.clientWidth() && y >= 0 && y < window.clientHeight();
-}
-
-bool Toolkit::showing(const Control& control)
-{
-    if (control.detached() || !control.visible()) return false;
-    const Frame* frame = control.container();
-    return frame == nullptr || frame->visible();
 }
 
 Toolkit::Hit Toolkit::hitTest(Window& window, float x, float y) const
@@ -217,12 +303,6 @@ void Toolkit::deliverMouse(Window& window, const Hit& hit, InputKind kind, const
 Toolkit::Hit Toolkit::receiverFor(Window& window, float x, float y)
 {
     if (!capturing(window)) return hitTest(window, x, y);
-    // A holder that has been hidden holds the mouse no more: until every button is up the
-    // window keeps it, and each event goes to what lies under the pointer.
-    if (capture_.receiver != nullptr && !showing(*capture_.receiver)) {
-        capture_.receiver = nullptr;
-        capture_.byPlace = true;
-    }
     if (capture_.byPlace) {
         const Hit hit = hitTest(window, x, y);
         return hit.kind == HitKind::Nothing ? Hit{HitKind::Window, nullptr, x, y} : hit;
@@ -234,25 +314,69 @@ Toolkit::Hit Toolkit::receiverFor(Window& window, float x, float y)
     return {HitKind::Control, receiver, x - originX, y - originY};
 }
 
+void Toolkit::controlHidden(Control& control)
+{
+    if (capture_.window != &control.window() || capture_.buttons == 0) return;
+    const auto within = [&](const Control* held) {
+        return held != nullptr && (held == &control || held->container() == &control);
+    };
+    // A hidden holder holds the mouse no more: until every button is up the window keeps
+    // it, and each event goes to what lies under the pointer. A hidden button is pressed
+    // no more either: it cannot be clicked by the release.
+    if (within(capture_.receiver)) {
+        capture_.receiver = nullptr;
+        capture_.byPlace = true;
+    }
+    if (within(capture_.pressedButton)) setPressed(nullptr, false);
+}
+
+void Toolkit::setPressed(CommandButton* button, bool over)
+{
+    CommandButton* was = capture_.pressedOver ? capture_.pressedButton : nullptr;
+    capture_.pressedButton = button;
+    capture_.pressedOver = button != nullptr && over;
+    CommandButton* now = capture_.pressedOver ? capture_.pressedButton : nullptr;
+    if (was == now) return;
+    if (was != nullptr) controlTouched(*was);
+    if (now != nullptr) controlTouched(*now);
+}
+
+void Toolkit::notePressedLook(Window& window, float x, float y)
+{
+    CommandButton* pressed = capture_.pressedButton;
+    if (pressed == nullptr || capture_.window != &window) return;
+    setPressed(pressed, hitTest(window, x, y).receiver == pressed);
+}
+
 void Toolkit::input(Window& window, const Input& input)
 {
+    // The backend's clock comes up to the input first (it may run timer events due by then).
+    backend_.inputArriving();
     const EventWindow scope(*this, &window);
+    // The handlers see a mouse place held to the pointer's reach (other inputs have none).
     Input held = input;
     held.x = holdToPointerReach(input.x);
     held.y = holdToPointerReach(input.y);
+    bool watched = false;
     dispatch([&] {
         if (!window.isOpen()) return;
+        CommandButton* clicked = held.clicked;
+        if (held.kind == InputKind::Click &&
+            (clicked == nullptr || clicked->detached() || &clicked->window() != &window)) {
+            return;
+        }
+        if (watch_ != nullptr) {
+            watch_->inputBegins(window, held);
+            watched = true;
+        }
         switch (held.kind) {
         case InputKind::MouseDown: mouseDown(window, held); break;
         case InputKind::MouseMove: mouseMove(window, held); break;
         case InputKind::MouseUp: mouseUp(window, held); break;
         case InputKind::KeyDown: keyDown(window, held); break;
-        case InputKind::Click: {
-            auto* button = dynamic_cast<CommandButton*>(held.control);
-            if (button == nullptr || button->detached() || &button->window() != &window) return;
-            if (button->Click) button->Click();
+        case InputKind::Click:
+            if (clicked->Click) clicked->Click();
             break;
-        }
         case InputKind::CloseRequest:
             if (window.design().closeBox) unload(window);
             break;
@@ -265,52 +389,66 @@ void Toolkit::input(Window& window, const Input& input)
                 endProgram(1);
             }
             break;
-        case InputKind::FocusChange: {
-            Control* control = held.control;
-            if (control != nullptr && (control->detached() || &control->window() != &window)) return;
-            window.focused_ = control;
+        case InputKind::Activation:
+            if (window.active_ == held.active) return;
+            window.active_ = held.active;
+            // The focused control shows its focus only while the window has the keyboard.
+            if (window.focused() != nullptr) window.markTouched();
             break;
         }
-        }
     });
+    if (watched && watch_ != nullptr) watch_->eventEnds();
 }
 
 void Toolkit::mouseDown(Window& window, const Input& input)
 {
+    const auto x = static_cast<float>(input.x), y = static_cast<float>(input.y);
     const bool held = capturing(window);
-    const Hit hit = receiverFor(window, input.x, input.y);
+    const Hit hit = receiverFor(window, x, y);
     if (hit.kind == HitKind::Nothing) return;
-    if (!held) capture_ = {&window, hit.receiver, 0, nullptr, false};
+    if (!held) capture_ = {&window, hit.receiver, 0, nullptr, false, false};
     capture_.buttons = static_cast<std::int16_t>(capture_.buttons | input.button);
-    if (auto* pressed = dynamic_cast<CommandButton*>(hit.receiver); pressed != nullptr && input.button == kLeftButton) {
-        capture_.pressedButton = pressed;
-        window.setFocus(pressed);
+    // The left button presses a button (and gives the focus) only where it lands on it:
+    // a press that goes to a control holding the mouse from elsewhere presses nothing.
+    if (input.button == kLeftButton && hit.receiver != nullptr && hit.receiver->takesFocus() &&
+        hitTest(window, x, y).receiver == hit.receiver) {
+        window.setFocus(hit.receiver);
+        if (auto* button = dynamic_cast<CommandButton*>(hit.receiver)) setPressed(button, true);
     }
+    notePressedLook(window, x, y);
     deliverMouse(window, hit, input.kind, {input.button, input.shift, hit.x, hit.y});
 }
 
 void Toolkit::mouseMove(Window& window, const Input& input)
 {
-    const Hit hit = receiverFor(window, input.x, input.y);
-    deliverMouse(window, hit, input.kind, {input.button, input.shift, hit.x, hit.y});
+    const auto x = static_cast<float>(input.x), y = static_cast<float>(input.y);
+    const Hit hit = receiverFor(window, x, y);
+    notePressedLook(window, x, y);
+    deliverMouse(window, hit, input.kind, {input.held, input.shift, hit.x, hit.y});
 }
 
 void Toolkit::mouseUp(Window& window, const Input& input)
 {
-    const Hit hit = receiverFor(window, input.x, input.y);
+    const auto x = static_cast<float>(input.x), y = static_cast<float>(input.y);
+    const Hit hit = receiverFor(window, x, y);
     CommandButton* pressed = nullptr;
     if (capturing(window)) {
         capture_.buttons = static_cast<std::int16_t>(capture_.buttons & ~input.button);
         if (input.button == kLeftButton) {
             pressed = capture_.pressedButton;
-            capture_.pressedButton = nullptr;
+            setPressed(nullptr, false);
+        } else {
+            notePressedLook(window, x, y);
         }
-        if (capture_.buttons == 0) capture_ = {};
+        if (capture_.buttons == 0) {
+            setPressed(nullptr, false);
+            capture_ = {};
+        }
     }
     deliverMouse(window, hit, input.kind, {input.button, input.shift, hit.x, hit.y});
     // A button is clicked when the press and the release both land on it.
-    if (pressed != nullptr && window.isOpen() && !pressed->detached() &&
-        hitTest(window, input.x, input.y).receiver == pressed && pressed->Click) {
+    if (pressed != nullptr && window.isOpen() && !pressed->detached() && hitTest(window, x, y).receiver == pressed &&
+        pressed->Click) {
         pressed->Click();
     }
 }
@@ -322,24 +460,14 @@ void Toolkit::keyDown(Window& window, const Input& input)
         window.Form_KeyDown(code, input.shift);
         if (!window.isOpen() || code == 0) return;
     }
-    constexpr std::int16_t kTab = 9, kEnter = 13, kSpace = 32;
-    if (code == kTab) {
+    if (code == codeOf(VirtualKey::Tab)) {
         window.moveFocus((input.shift & 1) == 0);
         return;
     }
     if (auto* button = dynamic_cast<CommandButton*>(window.focused());
-        button != nullptr && (code == kEnter || code == kSpace) && button->Click) {
+        button != nullptr && (code == codeOf(VirtualKey::Enter) || code == codeOf(VirtualKey::Space)) && button->Click) {
         button->Click();
     }
-}
-
-void Toolkit::timerFired(Timer& timer)
-{
-    const EventWindow scope(*this, &timer.window());
-    dispatch([&] {
-        if (!timer.active()) return;
-        if (timer.TimerEvent) timer.TimerEvent();
-    });
 }
 
 }  // namespace panyon

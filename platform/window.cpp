@@ -45,6 +45,7 @@ void Window::build()
     drawnStack_.clear();
     childWindows_.clear();
     focused_ = nullptr;
+    active_ = false;
     caption_ = design_.caption;
 
     for (const ControlDesign& design : controlDesigns_) {
@@ -130,7 +131,7 @@ void Window::focusFirst()
 {
     Control* first = nullptr;
     for (const auto& control : controls_) {
-        if (!control->focusable()) continue;
+        if (!control->takesFocus() || !control->tabStop()) continue;
         if (first == nullptr || control->tabIndex() < first->tabIndex()) first = control.get();
     }
     focused_ = first;
@@ -147,7 +148,7 @@ void Window::moveFocus(bool forward)
 {
     std::vector<Control*> ring;
     for (const auto& control : controls_) {
-        if (control->focusable()) ring.push_back(control.get());
+        if (control->takesFocus() && control->tabStop()) ring.push_back(control.get());
     }
     if (ring.empty()) return;
     std::sort(ring.begin(), ring.end(), [](const Control* a, const Control* b) { return a->tabIndex() < b->tabIndex(); });

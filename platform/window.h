@@ -137,8 +137,13 @@ public:
 
     Control* focused() const { return focused_; }
     void setFocus(Control* control);
-    // Moves the focus to the next (or previous) focusable control by tab index.
+    // Moves the focus to the next (or previous) tab stop by tab index.
     void moveFocus(bool forward);
+    // Whether the desktop has given the window the keyboard (Input::activation).
+    bool active() const { return active_; }
+    // Whether the control shows that it has the focus: it has it, in the window that has
+    // the keyboard.
+    bool showsFocus(const Control& control) const { return active_ && focused_ == &control; }
 
     // Repaint bookkeeping: what changed since the backend last drew the window.
     bool touched() const { return touched_; }
@@ -170,6 +175,7 @@ private:
     std::span<const ControlDesign> controlDesigns_;
     std::span<const StackEntry> stacking_;
     bool open_ = false;
+    bool active_ = false;
     bool touched_ = false;
     std::string caption_;
     std::vector<std::unique_ptr<Control>> controls_;

@@ -43,6 +43,18 @@ Window* Program::window(std::string_view name)
     return nullptr;
 }
 
+void Program::pauseWhileAway()
+{
+    if (!form1.isOpen() || toolkit.ended() || !form1.running()) return;
+    // The panel stands at home while the battle runs, so nothing lies over the field's
+    // middle: the press reaches the field, which puts the panel on the heroine.
+    const PictureBox& field = *form1.Image1;
+    const float x = field.left() + field.width() / 2;
+    const float y = field.top() + field.height() / 2;
+    toolkit.input(form1, Input::press(kRightButton, x, y));
+    if (form1.isOpen()) toolkit.input(form1, Input::release(kRightButton, x, y));
+}
+
 const char* Program::nameOf(const Window& window) const
 {
     const Window* const windows[kWindowCount] = {&form1, &form2, &form3, &form4, &form5, &form6};

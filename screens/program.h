@@ -36,6 +36,12 @@ public:
     // The name of one of the six windows ("Form1"), or "?" for another.
     const char* nameOf(const Window& window) const;
 
+    // The player has looked away (the page hidden behind another tab): a running battle is
+    // paused as the player's right button pauses it, by a right press and release on the
+    // middle of the field, handed in through the toolkit like any press, so the status
+    // panel comes to the heroine. Nothing happens when no battle runs.
+    void pauseWhileAway();
+
     Toolkit toolkit;
     Module1 module1;
     Form1 form1;

@@ -90,7 +90,8 @@ kill "$watchdog" 2>/dev/null || true
 fuzzed=$((SECONDS - started))
 
 # What broke, in one line with its numbers taken out, from a replay of the input: the kind of
-# a crash. A sanitizer's summary keeps its place in the code.
+# a crash. A sanitizer's summary keeps its place in the code; a failed check that names itself
+# (the rule checks: "real HP", "shot places", ...) is of the kind its name says.
 replayer() { if [ "$1" = events ]; then echo "$build/fuzz/panyon-fuzz-replay"; else echo "$build/fuzz/panyon-fuzz-script-replay"; fi; }
 kind_of() {
   local line limit
@@ -98,7 +99,15 @@ kind_of() {
   [ "$limit" -gt 30 ] && limit=30
   [ "$limit" -lt 1 ] && limit=1
   line=$( ( timeout "$limit" "$(replayer "$1")" "$2" ) 2>&1 | grep -m 1 -E 'check failed|SUMMARY:|runtime error|ERROR:' || true)
-  if [[ $line == *SUMMARY:* ]]; then sed -E 's/0x[0-9a-f]+/ADDRESS/g' <<<"$line"; else sed -E 's/[0-9]+/N/g' <<<"$line"; fi
+  local rule='^(panyon event stream: check failed after [^(]*)\(event [0-9]+, clock [0-9]+\): ([^:]+):'
+  if [[ $line == *SUMMARY:* ]]; then
+    sed -E 's/0x[0-9a-f]+/ADDRESS/g' <<<"$line"
+  elif [[ $line =~ $rule ]]; then
+    # A check that names itself: one kind whatever numbers it shows.
+    echo "${BASH_REMATCH[1]% }: ${BASH_REMATCH[2]}"
+  else
+    sed -E 's/[0-9]+/N/g' <<<"$line"
+  fi
 }
 
 # Crashes and leaks sorted by kind, the first found of each kept; inputs that ran too long or

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xfonts-base xdotool x11-utils imagemagick openbox wmctrl libxcb1-dev
   icewm
   libxtst-dev libxdamage-dev
+  weston qt6-wayland xwayland
   desktop-file-utils appstream dpkg-dev file devscripts lintian strace
   clang-14 libclang-rt-14-dev
   emscripten node-acorn chromium firefox-esr python3-websocket python3-pil python3-brotli

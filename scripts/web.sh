@@ -29,6 +29,9 @@ emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DPANYON_QT=
   -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-web -j "$jobs" --target panyongame panyon_site panyon-replay panyon-battle-step-timing \
   panyon-shown-text
+# Beside each file a host sends compressed, its Brotli and gzip copies (Debian's python3
+# has python3-brotli), for hosts that send precompressed files as they are.
+/usr/bin/python3 platform/web/tools/finish_site.py build-web/site --compress
 
 if [ "$build_only" -eq 1 ]; then
   exit 0

@@ -1,5 +1,5 @@
 // The desktop program's command line: what it answers to the program's own options, to
-// words it does not know, and how an option with a value is read.
+// words it does not know, how an option with a value is read, and the replay options.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -66,9 +66,29 @@ TEST(CommandLine, HelpListsEveryOptionAndWhatAPlayerSetsInTheEnvironment)
 {
     const std::string usage = panyon::usageText();
     EXPECT_TRUE(usage.starts_with("Usage: panyongame [OPTION]...\n"));
+    // A long help line is filled into lines under its help column: read as one line again,
+    // every help is there whole.
+    std::string joined;
+    for (std::size_t i = 0; i < usage.size(); ++i) {
+        if (usage[i] == '\n') {
+            while (i + 1 < usage.size() && usage[i + 1] == ' ') ++i;
+            joined += ' ';
+        } else {
+            joined += usage[i];
+        }
+    }
     for (const CommandLineOption& option : panyon::commandLineOptions()) {
-        EXPECT_NE(usage.find("  " + std::string(option.name)), std::string::npos) << option.name;
-        EXPECT_NE(usage.find(std::string(option.help)), std::string::npos) << option.name;
+        EXPECT_NE(usage.find("\n  " + std::string(option.name)), std::string::npos) << option.name;
+        EXPECT_NE(joined.find(std::string(option.help)), std::string::npos) << option.name;
+    }
+    // The lines of the options: each starts with its option, or with the spaces of the help
+    // column when a help goes on.
+    const std::size_t options = usage.find("Options:\n") + 9;
+    const std::size_t help = usage.find("print this help", options) - options;
+    for (std::size_t at = options; at < usage.size() && usage[at] != '\n'; at = usage.find('\n', at) + 1) {
+        const std::string line = usage.substr(at, usage.find('\n', at) - at);
+        const bool continued = line.starts_with(std::string(help, ' ')) && line[help] != ' ';
+        EXPECT_TRUE(line.starts_with("  --") || continued) << line;
     }
     for (const char* word : {"QT_SCALE_FACTOR", "DISPLAY", "dpi", "Xft.dpi"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
@@ -95,6 +115,50 @@ TEST(CommandLine, TheVersionIsTheChangelogs)
     const std::size_t close = first.find(')');
     ASSERT_TRUE(open != std::string::npos && close > open) << first;
     EXPECT_EQ(panyon::versionText(), "panyongame " + first.substr(open + 1, close - open - 1) + "\n");
+}
+
+TEST(CommandLine, TheReplayOptionsAndWhatTheyRefuse)
+{
+    struct ReplayCase {
+        std::vector<std::string_view> arguments;
+        std::string errHas;  // empty when the game starts
+        std::string record = "";
+        std::string play = "";
+        int speed = 1;
+    };
+    const ReplayCase cases[] = {
+        {{"--play", "a.replay"}, "", "", "a.replay", 1},
+        {{"--play=a.replay", "--speed=8"}, "", "", "a.replay", 8},
+        {{"--speed", "3", "--play", "b"}, "", "", "b", 3},  // in either order
+        {{"--record", "c.replay"}, "", "c.replay", "", 1},
+        {{"--speed", "9", "--play", "b"}, "the option --speed cannot take \"9\": the speed is a whole number from 1 to 8"},
+        {{"--play", "b", "--speed", "0"}, "cannot take \"0\""},
+        {{"--play", "b", "--speed", "2x"}, "cannot take \"2x\""},
+        {{"--play", "b", "--speed", "-1"}, "cannot take \"-1\""},
+        {{"--speed", "2"}, "--speed goes with --play"},
+        {{"--record", "a", "--play", "b"}, "--record and --play do not go together"},
+        {{"--play"}, "the option --play needs a value (--play FILE)"},
+        {{"--play="}, "the option --play cannot take \"\": a file name is needed"},
+        {{"--record", ""}, "the option --record cannot take \"\": a file name is needed"},
+    };
+    for (const ReplayCase& c : cases) {
+        std::string shown;
+        for (std::string_view word : c.arguments) shown += " [" + std::string(word) + "]";
+        SCOPED_TRACE("arguments:" + shown);
+        const auto reading = readCommandLine(c.arguments);
+        if (c.errHas.empty()) {
+            EXPECT_FALSE(reading.exitStatus.has_value()) << reading.err;
+            EXPECT_EQ(reading.line.replays.recordFile, c.record);
+            EXPECT_EQ(reading.line.replays.playFile, c.play);
+            EXPECT_EQ(reading.line.replays.speed, c.speed);
+        } else {
+            EXPECT_EQ(reading.exitStatus, kExitBadCommandLine);
+            EXPECT_NE(reading.err.find(c.errHas), std::string::npos) << reading.err;
+            EXPECT_TRUE(reading.err.ends_with(kTryHelp)) << reading.err;
+        }
+    }
+    // Help comes before the check of the options taken together.
+    EXPECT_EQ(readCommandLine(std::vector<std::string_view>{"--speed", "2", "--help"}).exitStatus, 0);
 }
 
 // An option that takes a value, as the table of a program with one would give it; the value

@@ -44,10 +44,10 @@ TEST(NewGame, SetsTheStartValuesAndLeavesScoreBossPictureFiringAndStampAlone)
 // A clock that moves on by one millisecond between two readings.
 class CreepingClock : public HeadlessBackend {
 public:
-    std::uint32_t clockMs() override
+    std::uint64_t milliseconds() override
     {
-        const std::uint32_t now = clock();
-        setClock(now + 1);
+        const std::uint64_t now = now64();
+        setClock(static_cast<std::uint32_t>(now + 1));
         return now;
     }
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ struct HeadlessGame {
     Toolkit& toolkit = program.toolkit;
     Module1& m = program.module1;
 
-    explicit HeadlessGame(std::uint32_t clock = 100000)
+    explicit HeadlessGame(std::uint32_t clock = 100000, const std::function<void(Program&)>& beforeStart = {})
     {
         backend.setClock(clock);
+        if (beforeStart) beforeStart(program);
         program.start();
     }
 

@@ -87,7 +87,7 @@ TEST(RunTimeErrorText, NumbersCarryTheirTexts)
     EXPECT_EQ(RunTimeError(ErrorNumber::Overflow).text(), "オーバーフローしました。");
     EXPECT_EQ(RunTimeError(ErrorNumber::InvalidPropertyValue).number(), 380);
     EXPECT_EQ(RunTimeError(ErrorNumber::SubscriptOutOfRange).number(), 9);
-    EXPECT_NE(RunTimeError(ErrorNumber::DivisionByZero).text(), RunTimeError(ErrorNumber::Overflow).text());
+    EXPECT_NE(RunTimeError(ErrorNumber::SubscriptOutOfRange).text(), RunTimeError(ErrorNumber::Overflow).text());
 }
 
 }  // namespace

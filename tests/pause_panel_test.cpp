@@ -189,6 +189,31 @@ TEST_F(PausePanel, QuitEndsTheProgramAtOnce)
     EXPECT_EQ(game.toolkit.exitStatus(), 0);
 }
 
+// Looking away pauses as the right button on the field does; a battle already paused, or
+// none at all, is left as it is.
+TEST_F(PausePanel, LookingAwayPausesARunningBattleAsTheRightButtonDoes)
+{
+    game.program.pauseWhileAway();
+    EXPECT_FALSE(b.running());
+    EXPECT_EQ(b.caption(), "ＧＡＭＥ　　ＳＴＯＰ！！");
+    EXPECT_FALSE(b.Image1->visible());
+    EXPECT_EQ(panel(), (Place{1200, 4050})) << "the panel came to the heroine";
+    game.press(b, kRightButton, 100, 100);
+    game.release(b, kRightButton, 100, 100);
+    ASSERT_EQ(panel(), (Place{-1350, -300}));
+    game.program.pauseWhileAway();
+    EXPECT_EQ(panel(), (Place{-1350, -300})) << "a paused battle is not pressed again";
+    game.click(b.Command1);
+    ASSERT_TRUE(b.running());
+    game.press(b, kLeftButton, 3000, 3000);
+    game.program.pauseWhileAway();
+    EXPECT_EQ(panel(), (Place{1200, 4050})) << "a held left button does not keep it from pausing";
+    EXPECT_EQ(m.firing, 1) << "the right press leaves the firing as it was";
+    game.click(b.Owa);
+    game.program.pauseWhileAway();
+    EXPECT_TRUE(game.toolkit.ended());
+}
+
 TEST_F(PausePanel, ThePanelButtonsWorkByMouseWhileTheBattleRuns)
 {
     // Button places inside the panel at home: resume at (2280, 240), help at (2280, 480).

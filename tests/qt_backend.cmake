@@ -1,9 +1,10 @@
 # The Qt backend on the offscreen platform: real widgets with their places, captions,
 # fonts, colours and frames, read back from the widgets and from grabs of their pixels.
 # The second entry runs the same program on a screen scaled by two.
+find_package(Qt6 REQUIRED COMPONENTS Test)
 panyon_test(qt_backend_test
   SOURCES qt_backend_test.cpp
-  LIBS panyon_screens panyon_qt panyon_assets
+  LIBS panyon_screens panyon_qt panyon_assets Qt6::Test
   ENV QT_QPA_PLATFORM=offscreen)
 
 add_test(NAME qt_backend_test_scaled COMMAND qt_backend_test)

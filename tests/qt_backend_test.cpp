@@ -1,6 +1,7 @@
 // The Qt backend on the offscreen platform: the program's windows driven through the
-// toolkit as the program drives them, checked on the real widgets (places, captions, fonts,
-// frames, focus) and on grabs of their pixels (colours, pictures, shapes, painted text).
+// toolkit as the program drives them, and through Qt's own mouse events, checked on the real
+// widgets (places, captions, fonts, frames, the buttons' looks) and on grabs of their pixels
+// (colours, pictures, shapes, painted text).
 //
 // Every check reads a pixel in the middle of a widget pixel, so the same tests hold on a
 // screen scaled by two. Set PANYON_GRAB_DIR to a folder to keep the grabs as PNG files.
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -234,6 +236,16 @@ protected:
 
     void click(CommandButton& button) { toolkit.input(button.window(), Input::click(button)); }
 
+    // The help window, opened by the battle's help button with the battle held still.
+    Form6& openHelp()
+    {
+        startBattle();
+        click(*program.form1.Command2);
+        holdTimers(program.form1);
+        settle();
+        return program.form6;
+    }
+
     void show(Window& window)
     {
         toolkit.dispatch([&] { toolkit.show(window); });
@@ -273,7 +285,7 @@ protected:
     template <typename T>
     T* child(const Window& window, const Control* control)
     {
-        return qobject_cast<T*>(widget(window).widgetFor(control));
+        return dynamic_cast<T*>(widget(window).widgetFor(control));
     }
 
     QtBackend backend;
@@ -298,7 +310,7 @@ struct WindowCase {
     bool closeBox;
     bool minimizeBox;
     bool icon;
-    const char* focusedCaption;  // the button that holds the focus when the window opens
+    const char* focusedCaption;  // the button that has the focus when the window opens
 };
 
 const WindowCase kWindowCases[] = {
@@ -343,12 +355,18 @@ TEST_F(QtWindows, EachWindowIsAFixedSizeTopLevelWidgetWithItsCaptionFrameAndBack
         const QColor background = grab.at(c.backgroundAt.x(), c.backgroundAt.y());
         EXPECT_TRUE(near(background, c.background)) << describe(background);
 
-        auto* focused = qobject_cast<QPushButton*>(top.focusWidget());
+        // The model has the focus; Qt gives none of the buttons the keyboard, and the
+        // focused one shows its focus while its window has the keyboard.
+        EXPECT_EQ(qobject_cast<QPushButton*>(top.focusWidget()), nullptr);
+        auto* focused = dynamic_cast<CommandButton*>(c.window(program).focused());
         if (c.focusedCaption == nullptr) {
-            EXPECT_EQ(top.focusWidget(), nullptr);
+            EXPECT_EQ(focused, nullptr);
         } else {
             ASSERT_NE(focused, nullptr);
-            EXPECT_EQ(focused->text(), QString::fromUtf8(c.focusedCaption));
+            EXPECT_EQ(focused->caption(), c.focusedCaption);
+            auto* button = child<ButtonWidget>(c.window(program), focused);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->showsFocus(), top.isActiveWindow());
         }
     }
 }
@@ -400,7 +418,6 @@ TEST_F(QtWindows, EachButtonIsAPushButtonWithItsCaptionPlaceAndFont)
         EXPECT_EQ(push->geometry(), c.place);
         QWidget* container = button->container() ? widget(window).widgetFor(button->container()) : &widget(window);
         EXPECT_EQ(push->parentWidget(), container);
-        EXPECT_TRUE(push->focusPolicy() & Qt::TabFocus);
 
         const QFont font = push->font();
         EXPECT_EQ(QFontInfo(font).family(), "PanyonPGothic");
@@ -448,7 +465,7 @@ TEST_F(QtWindows, ACloseRequestClosesOnlyTheWindowsWithACloseBox)
 
 // --- The title window ------------------------------------------------------------------------
 
-TEST_F(QtWindows, TitleWindowHasItsStatusBarAndTheStartButtonHoldsTheFocus)
+TEST_F(QtWindows, TitleWindowHasItsStatusBarAndTheStartButtonShowsTheFocus)
 {
     program.start();
     settle();
@@ -465,11 +482,78 @@ TEST_F(QtWindows, TitleWindowHasItsStatusBarAndTheStartButtonHoldsTheFocus)
     // The whole text fits in the panel.
     EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
 
-    auto* start = child<QPushButton>(title, title.Command1(0));
+    auto* start = child<ButtonWidget>(title, title.Command1(0));
     ASSERT_NE(start, nullptr);
     EXPECT_TRUE(top.isActiveWindow());
-    EXPECT_TRUE(start->hasFocus());
-    EXPECT_EQ(QApplication::focusWidget(), start);
+    EXPECT_TRUE(title.active()) << "the desktop's activation reached the model";
+    EXPECT_TRUE(start->showsFocus());
+    EXPECT_FALSE(child<ButtonWidget>(title, title.Command2)->showsFocus());
+}
+
+// Qt's own mouse events over the buttons reach the model, which presses, releases and
+// clicks the buttons; the button widgets only show what it decided.
+TEST_F(QtWindows, QtMouseEventsPressAndClickButtonsByTheModelsRule)
+{
+    program.start();
+    settle();
+    Form3& title = program.form3;
+    QWindow* window = widget(title).windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto* start = child<ButtonWidget>(title, title.Command1(0));
+    auto* quit = child<ButtonWidget>(title, title.Command2);
+    const QPoint onStart = start->geometry().center();
+    const QPoint onQuit = quit->geometry().center();
+    const QPoint offBoth(20, 20);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const ButtonWidget* pressed;  // the one that looks pressed afterwards, or none
+    };
+    const Step steps[] = {
+        {"a left press on the start button", [&] { QTest::mousePress(window, Qt::LeftButton, {}, onStart); }, start},
+        {"slid off it", [&] { QTest::mouseMove(window, offBoth); }, nullptr},
+        {"slid onto the quit button", [&] { QTest::mouseMove(window, onQuit); }, nullptr},
+        {"slid back", [&] { QTest::mouseMove(window, onStart); }, start},
+        {"a right press on top", [&] { QTest::mousePress(window, Qt::RightButton, {}, onStart); }, start},
+        {"the right button up", [&] { QTest::mouseRelease(window, Qt::RightButton, {}, onStart); }, start},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(start->looksPressed(), step.pressed == start);
+        EXPECT_EQ(quit->looksPressed(), step.pressed == quit);
+        EXPECT_EQ(toolkit.pressedButton(), step.pressed == start ? title.Command1(0) : nullptr);
+        EXPECT_TRUE(title.isOpen()) << "nothing was clicked yet";
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onStart);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(title.isOpen()) << "the release on the start button clicked it";
+    EXPECT_TRUE(program.form1.isOpen());
+}
+
+// The rich-text box scrolls by the browser's own keys, but the model decides when it has
+// the keyboard: a left press on its text gives it, Tab takes it on to the next tab stop.
+TEST_F(QtWindows, TheHelpTextHasTheKeyboardWhenTheModelGivesItTheFocus)
+{
+    Form6& help = openHelp();
+    WindowWidget& top = widget(help);
+    auto* browser = child<QTextBrowser>(help, help.RichTextBox1);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(help.focused(), help.Command1);
+    EXPECT_NE(top.focusWidget(), browser);
+
+    QTest::mouseClick(top.windowHandle(), Qt::LeftButton, {}, browser->geometry().center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(help.focused(), help.RichTextBox1);
+    EXPECT_EQ(top.focusWidget(), browser);
+
+    QTest::keyClick(top.windowHandle(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(help.focused(), help.Command1);
+    EXPECT_NE(top.focusWidget(), browser);
+    EXPECT_TRUE(help.isOpen());
 }
 
 TEST_F(QtWindows, TitleWindowPaintsThePictureInItsBorder)
@@ -1023,11 +1107,7 @@ TEST_F(QtWindows, EndingScoreStripShowsTheTotalPoints)
 
 TEST_F(QtWindows, HelpWindowShowsTheDocumentInAReadOnlyScrollingBrowser)
 {
-    startBattle();
-    click(*program.form1.Command2);
-    holdTimers(program.form1);
-    settle();
-    Form6& help = program.form6;
+    Form6& help = openHelp();
     ASSERT_TRUE(help.isOpen());
     auto* browser = child<QTextBrowser>(help, help.RichTextBox1);
     ASSERT_NE(browser, nullptr);

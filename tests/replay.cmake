@@ -26,3 +26,22 @@ file(GLOB panyon_checked_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/rep
 add_test(NAME replay_scripts_print_floats_that_read_back
          COMMAND panyon-fuzz-script-replay ${panyon_checked_scripts})
 set_tests_properties(replay_scripts_print_floats_that_read_back PROPERTIES TIMEOUT 120)
+
+# The recorder: sessions played on the headless program replay to the same game.
+panyon_test(recording_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/replay/recording_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/scripted_player.cpp LIBS panyon_replay)
+
+# The game's clock on a backend that runs in real time (the desktop's, the page's).
+panyon_test(paced_clock_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/paced_clock_test.cpp LIBS panyon_replay)
+
+# Long and whole-rank recordings of headless sessions, for the page's tests and the
+# benchmarks.
+add_executable(panyon-record-session ${CMAKE_CURRENT_LIST_DIR}/replay/record_session.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/scripted_player.cpp)
+target_link_libraries(panyon-record-session PRIVATE panyon_replay)
+
+# The tool's standard input and output: failed reads and writes, a reader that goes away and
+# endless input each end with one line on standard error and their status.
+add_test(NAME replay_standard_streams
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/replay/streams_test.py $<TARGET_FILE:panyon-replay>)
+set_tests_properties(replay_standard_streams PROPERTIES TIMEOUT 300)

@@ -30,28 +30,28 @@ TEST(RuleChecks, AStepLeftAsAFaultInTheRulesWouldLeaveItIsNamed)
     const auto nothing = [](Form1&, Module1&) {};
     const FaultCase cases[] = {
         {"the last shot never moves", [](Form1& b, Module1&) { b.tama(13)->setTop(3000); },
-         [](Form1& b, Module1&) { b.tama(13)->setTop(3000); }, "tama(13) went from top 3000 to 3000, not to 2796"},
+         [](Form1& b, Module1&) { b.tama(13)->setTop(3000); }, "shot places: tama(13) went from (0, 3000) to (0, 3000), the rules give (0, 2796)"},
         {"a shot rises by shotSpeed alone", [](Form1& b, Module1&) { b.tama(5)->setTop(3000); },
-         [](Form1& b, Module1&) { b.tama(5)->setTop(2800); }, "tama(5) went from top 3000 to 2800, not to 2796"},
+         [](Form1& b, Module1&) { b.tama(5)->setTop(2800); }, "shot places: tama(5) went from (0, 3000) to (0, 2800), the rules give (0, 2796)"},
         {"a shot in flight is parked by nothing", [](Form1& b, Module1&) { b.tama(5)->setTop(3000); },
-         [](Form1& b, Module1&) { b.tama(5)->setTop(-2000); }, "1 shots were parked short of -400 but 0 hits"},
+         [](Form1& b, Module1&) { b.tama(5)->setTop(-2000); }, "shot places: tama(5) went from (0, 3000) to (0, -2000), the rules give (0, 2796)"},
         {"the launched shot leaves off the ship's centre line",
          [](Form1& b, Module1& m) {
              m.firing = 1;
              b.ANT->move(2000, 4000);
          },
-         [](Form1& b, Module1&) { b.tama(0)->setLeft(b.tama(0)->left() + 1); }, "tama(0) is at left 2248.5, not 2247.5"},
+         [](Form1& b, Module1&) { b.tama(0)->setLeft(b.tama(0)->left() + 1); }, "shot places: tama(0) went from (0, -2000) to (2248.5, 3796), the rules give (2247.5, 3796)"},
         {"an enemy falls a twip too far", [](Form1& b, Module1&) { b.TEKI(2)->move(1000, 1000); },
          [](Form1& b, Module1&) { b.TEKI(2)->setTop(b.TEKI(2)->top() + 1); },
-         "TEKI(2) went from (1000, 1000) to (1000, 1084.33337), not to (1000, 1083.33337)"},
+         "enemy places: TEKI(2) went from (1000, 1000) to (1000, 1084.33337), the rules give (1000, 1083.33337)"},
         {"an enemy goes back up unshot", [](Form1& b, Module1&) { b.TEKI(3)->move(1000, 1000); },
          [](Form1& b, Module1&) { b.TEKI(3)->move(100, -300); },
-         "1 enemies re-entered above the window without reaching the bottom but only 0 were counted"},
+         "enemy places: TEKI(3) went from (1000, 1000) to (100, -300), the rules give (1000, 1083.33337)"},
         {"an enemy stays at the bottom", [](Form1& b, Module1&) { b.TEKI(1)->move(1000, 5780); },
-         [](Form1& b, Module1&) { b.TEKI(1)->move(1000, 5863.33333f); }, "nor back above the window from the bottom"},
+         [](Form1& b, Module1&) { b.TEKI(1)->move(1000, 5863.33333f); }, "enemy places: TEKI(1) went from (1000, 5780) to (1000, 5863.3335), the rules give ("},
         {"a point of score too many", nothing, [](Form1&, Module1& m) { ++m.totalPoint; }, "the score is 1, the rules give 0"},
         {"a kill without its reward", nothing, [](Form1& b, Module1&) { --b.enemiesLeft; },
-         "the pending experience is 0, the rules give 1"},
+         "kills: the count of enemies left is 19, the rules give 20"},
         {"experience moves two units",
          [](Form1&, Module1& m) { m.expPending = 5; },
          [](Form1&, Module1& m) {
@@ -73,6 +73,22 @@ TEST(RuleChecks, AStepLeftAsAFaultInTheRulesWouldLeaveItIsNamed)
          [](Form1&, Module1& m) { ++m.shownHp; }, "the shown HP is 12, the rules give 11"},
         {"HP lost without a contact", nothing, [](Form1&, Module1& m) { --m.trueHp; }, "the real HP is 29, the rules give 30"},
         {"a step counted twice", nothing, [](Form1& b, Module1&) { ++b.tickCount; }, "the step count is"},
+        // Within the bounds a contact may take, but not what its draws give.
+        {"a contact takes one HP too many",
+         [](Form1& b, Module1&) {
+             const float x = b.ANT->left() + b.ANT->width() / 2;
+             const float y = b.ANT->top() + b.ANT->height() / 2;
+             b.TEKI(5)->move(x - 300, static_cast<double>(y) - 275 - (100 / 3.0 + 50));
+         },
+         [](Form1&, Module1& m) { --m.trueHp; }, "real HP: the real HP is"},
+        // Within the 5 to 11 a level-up may add, but not what its draw gives.
+        {"a level-up's maximum HP off its draw",
+         [](Form1&, Module1& m) {
+             m.exp = 9;
+             m.expPending = 1;
+         },
+         [](Form1&, Module1& m) { ++m.maxHp; }, "experience: the maximum HP is"},
+        {"the HUD a step behind", nothing, [](Form1& b, Module1&) { b.HPH->setCaption("HP"); }, "HUD and bars: the HUD says"},
     };
     for (const FaultCase& c : cases) {
         testing::HeadlessGame game;
@@ -88,13 +104,79 @@ TEST(RuleChecks, AStepLeftAsAFaultInTheRulesWouldLeaveItIsNamed)
         m.expPending = 0;
         m.totalPoint = 0;
         c.setUp(b, m);
-        const BattleSnapshot before = fuzz::snapshotBattle(b, m);
+        const BattleSnapshot before = fuzz::snapshotBattle(game.program);
         game.steps(1);
         ASSERT_TRUE(b.isOpen()) << c.fault;
         ASSERT_EQ(checkBattleStep(before, game.program), "") << c.fault << ": the step itself";
         c.breakRule(b, m);
         const std::string problem = checkBattleStep(before, game.program);
         EXPECT_NE(problem.find(c.named), std::string::npos) << c.fault << ": " << problem;
+    }
+}
+
+// Two shots hit the boss in one step: a third level taken off still leaves a fall by a
+// multiple of the level, but not the two hits the step's shots make.
+TEST(RuleChecks, EachHitOnTheBossCountsOnce)
+{
+    testing::HeadlessGame game;
+    game.startBattle();
+    Form1& b = game.program.form1;
+    game.steps(1);
+    for (int i = 0; i <= 7; ++i) b.TEKI(i)->move(30000, -30000);
+    for (int j = 0; j <= 13; ++j) b.tama(j)->setTop(-2000);
+    b.enemiesLeft = 0;
+    game.steps(1);
+    ASSERT_EQ(b.Timer2->interval(), 1);
+    for (int i = 0; i <= 7; ++i) b.TEKI(i)->move(30000, -30000);
+    game.m.level = 3;
+    const float x = b.TEKI(8)->left() + static_cast<float>(b.bossDx) + 667.5f;
+    const float y = b.TEKI(8)->top() + static_cast<float>(b.bossDy) + 667.5f;
+    b.tama(2)->move(x - 35, y - 62.5);
+    b.tama(7)->move(x - 35, y - 62.5);
+    const std::int32_t bossHp = b.bossHp;
+    const BattleSnapshot before = fuzz::snapshotBattle(game.program);
+    game.steps(1);
+    ASSERT_EQ(b.bossHp, bossHp - 6);
+    ASSERT_EQ(checkBattleStep(before, game.program), "");
+    b.bossHp -= 3;
+    EXPECT_EQ(checkBattleStep(before, game.program),
+              "boss HP: the boss HP is " + std::to_string(bossHp - 9) + ", the rules give " + std::to_string(bossHp - 6));
+}
+
+// The panel after a press or a resume: a real one passes, one moved a step off is named by
+// the rule it broke.
+TEST(RuleChecks, ThePanelsPlaceAfterEachPressAndResumeIsTheCellRules)
+{
+    struct Case {
+        const char* what;
+        std::function<Input(Form1&)> input;  // delivered to the paused battle (or running, the first)
+        bool pausedFirst;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a right press on the field", [](Form1&) { return Input::press(kRightButton, 4500, 2000); }, false,
+         "pause by the field: the panel went from (0, 0) to (1350, 4050) toward the ship at (2767.5, 4507.5), the "
+         "rules give (1200, 4050)"},
+        {"a right press on the window", [](Form1&) { return Input::press(kRightButton, 100, 100); }, true,
+         "pause by the window: the panel went from (1200, 4050) to (-1200, -300) toward the pointer at (100, 100), "
+         "the rules give (-1350, -300)"},
+        {"a left press on the window", [](Form1&) { return Input::press(kLeftButton, 100, 100); }, true,
+         "still panel: an input of kind 0 (button 1) moved the panel from (1200, 4050) to (1350, 4050)"},
+        {"the resume button", [](Form1& b) { return Input::click(*b.Command1); }, true,
+         "resume: a resume left the panel at (150, 0)"},
+    };
+    for (const Case& c : cases) {
+        testing::HeadlessGame game;
+        game.startBattle();
+        Form1& b = game.program.form1;
+        game.steps(1);
+        if (c.pausedFirst) game.press(b, kRightButton, 4500, 2000);
+        const fuzz::PanelSnapshot before = fuzz::snapshotPanel(b);
+        game.toolkit.input(b, c.input(b));
+        ASSERT_EQ(fuzz::checkPanelAfterInput(before, c.input(b), b), "") << c.what;
+        b.Waku->setLeft(b.Waku->left() + 150);
+        const std::string problem = fuzz::checkPanelAfterInput(before, c.input(b), b);
+        EXPECT_EQ(problem.rfind(c.named, 0), 0u) << c.what << ": " << problem;
     }
 }
 

@@ -1,6 +1,7 @@
 // The forms model on the headless backend: lifecycle, routing, keys, timers, errors, end.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ const ControlDesign kProbeControls[] = {
      .container = "Panel", .tabIndex = 3, .caption = "外"},
     {.kind = ControlKind::Button, .name = "First", .left = 2000, .top = 1500, .width = 600, .height = 300,
      .tabIndex = 1, .caption = "一"},
+    {.kind = ControlKind::RichTextBox, .name = "Text", .left = 2700, .top = 1000, .width = 300, .height = 400,
+     .tabIndex = 0, .tabStop = false},
     {.kind = ControlKind::Timer, .name = "Tick", .enabled = true, .interval = 10, .pacedByTickGate = true},
 };
 
@@ -49,6 +52,7 @@ public:
     Frame* Panel = nullptr;
     CommandButton* Press = nullptr;
     CommandButton* First = nullptr;
+    RichTextBox* Text = nullptr;
     Timer* Tick = nullptr;
 
     // Own variables: they survive a close.
@@ -83,6 +87,7 @@ protected:
         b.bind(Panel, "Panel");
         b.bind(Press, "Press");
         b.bind(First, "First");
+        b.bind(Text, "Text");
         b.bind(Tick, "Tick");
         if (Under != nullptr) wire();
     }
@@ -228,6 +233,29 @@ TEST_F(Forms, AHiddenHolderHoldsTheMouseNoMore)
     EXPECT_EQ(probe.events, expected);
 }
 
+TEST_F(Forms, AHiddenHolderLetsGoTheMomentItIsHiddenEvenWithNoEventBetween)
+{
+    show();
+    toolkit.input(probe, Input::press(kLeftButton, 500, 500));
+    probe.Under->setVisible(false);
+    probe.Under->setVisible(true);  // shown again before any mouse event came
+    toolkit.input(probe, Input::move(kLeftButton, -300, -300));  // by place: outside, the window
+    toolkit.input(probe, Input::move(kLeftButton, 500, 500));    // by place: the picture again
+    toolkit.input(probe, Input::release(kLeftButton, 500, 500));
+    const std::vector<std::string> expected{"under down 100,100", "under move 100,100", "under up 100,100"};
+    EXPECT_EQ(probe.events, expected) << "the move outside went to the window, not to the picture";
+
+    // The frame a pressed button lies in is hidden: the button lets go and is not clicked.
+    probe.events.clear();
+    toolkit.input(probe, Input::press(kLeftButton, 100, 1600));
+    EXPECT_EQ(toolkit.pressedButton(), probe.Press);
+    probe.Panel->setVisible(false);
+    EXPECT_EQ(toolkit.pressedButton(), nullptr);
+    probe.Panel->setVisible(true);
+    toolkit.input(probe, Input::release(kLeftButton, 100, 1600));
+    EXPECT_EQ(probe.events, std::vector<std::string>{}) << "a button hidden while pressed is not clicked";
+}
+
 TEST_F(Forms, PointerPlacesAreHeldToWhatADisplayCanReach)
 {
     show();
@@ -238,6 +266,26 @@ TEST_F(Forms, PointerPlacesAreHeldToWhatADisplayCanReach)
     const std::vector<std::string> expected{"under down 100,100", "under move 491105,-491920", "under move -400,100",
                                             "under up 100,100"};
     EXPECT_EQ(probe.events, expected);
+
+    // Places as a backend measures them, in twips as doubles, are held at the door alone.
+    struct Case {
+        double twips;
+        float held;
+    };
+    const Case cases[] = {
+        {-4.5e10, kPointerReachMinTwips}, {6.0e10, kPointerReachMaxTwips}, {1e300, kPointerReachMaxTwips},
+        {-std::numeric_limits<double>::infinity(), kPointerReachMinTwips}, {std::nan(""), 0},
+        {-32768 * 15.0, -32768 * 15.0f}, {491505.0, kPointerReachMaxTwips},
+    };
+    probe.Under->MouseMove = [&](const MouseEventArgs& a) { probe.events.push_back(std::to_string(a.x + 400)); };
+    for (const Case& c : cases) {
+        probe.events.clear();
+        toolkit.input(probe, Input::press(kLeftButton, 500, 500));
+        toolkit.input(probe, Input::move(kLeftButton, c.twips, 500));
+        toolkit.input(probe, Input::release(kLeftButton, 500, 500));
+        ASSERT_EQ(probe.events.size(), 3u) << c.twips;
+        EXPECT_EQ(probe.events[1], std::to_string(c.held)) << c.twips;
+    }
 }
 
 TEST_F(Forms, AButtonClicksWhenPressAndReleaseLandOnIt)
@@ -251,6 +299,76 @@ TEST_F(Forms, AButtonClicksWhenPressAndReleaseLandOnIt)
     toolkit.input(probe, Input::release(kRightButton, 100, 1600));  // the right button clicks nothing
     EXPECT_EQ(probe.events, std::vector<std::string>{"press click"});
     EXPECT_EQ(probe.focused(), probe.Press) << "a pressed button takes the focus";
+}
+
+// The pressed look and the click, step by step: (x, y) in the window, and which button looks
+// pressed afterwards.
+TEST_F(Forms, AButtonLooksPressedWhileTheLeftButtonThatWentDownOnItIsHeldOverIt)
+{
+    show();
+    struct Step {
+        const char* what;
+        Input input;
+        const CommandButton* pressed;
+        const char* clicked;  // the click the step brings, or nullptr
+    };
+    CommandButton* press = probe.Press;
+    CommandButton* first = probe.First;
+    const Step steps[] = {
+        {"left down on Press", Input::press(kLeftButton, 100, 1600), press, nullptr},
+        {"slid off", Input::move(kLeftButton, 1000, 100), nullptr, nullptr},
+        {"slid onto First", Input::move(kLeftButton, 2100, 1600), nullptr, nullptr},
+        {"slid back", Input::move(kLeftButton, 100, 1600), press, nullptr},
+        {"right down on top", Input::press(kRightButton, 100, 1600), press, nullptr},
+        {"right up", Input::release(kRightButton, 100, 1600), press, nullptr},
+        {"left up on Press", Input::release(kLeftButton, 100, 1600), nullptr, "press click"},
+        // The right button holds the mouse for First; a left press beside First goes to it
+        // but lands on nothing: it presses nothing and a release on First clicks nothing.
+        {"right down on First", Input::press(kRightButton, 2100, 1600), nullptr, nullptr},
+        {"left down beside it", Input::press(kLeftButton, 1000, 100), nullptr, nullptr},
+        {"slid onto First", Input::move(kLeftButton | kRightButton, 2100, 1600), nullptr, nullptr},
+        {"left up on First", Input::release(kLeftButton, 2100, 1600), nullptr, nullptr},
+        {"left down on First, right still held", Input::press(kLeftButton, 2100, 1600), first, nullptr},
+        {"left up on First", Input::release(kLeftButton, 2100, 1600), nullptr, "first click"},
+        {"right up", Input::release(kRightButton, 2100, 1600), nullptr, nullptr},
+        // The middle button presses nothing.
+        {"middle down on Press", Input::press(kMiddleButton, 100, 1600), nullptr, nullptr},
+        {"middle up", Input::release(kMiddleButton, 100, 1600), nullptr, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        probe.events.clear();
+        toolkit.input(probe, step.input);
+        EXPECT_EQ(toolkit.pressedButton(), step.pressed);
+        EXPECT_EQ(probe.events, step.clicked ? std::vector<std::string>{step.clicked} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(probe.focused(), first) << "only a left press that lands on a button gives it the focus";
+}
+
+TEST_F(Forms, TheFocusShowsOnlyWhileTheWindowHasTheKeyboard)
+{
+    show();
+    EXPECT_FALSE(probe.showsFocus(*probe.First));
+    toolkit.input(probe, Input::activation(true));
+    EXPECT_TRUE(probe.showsFocus(*probe.First));
+    toolkit.input(probe, Input::activation(false));
+    EXPECT_FALSE(probe.showsFocus(*probe.First));
+    EXPECT_EQ(probe.focused(), probe.First) << "the window keeps its focus while it has not the keyboard";
+}
+
+TEST_F(Forms, ALeftPressGivesTheRichTextBoxTheFocusButTabPassesItBy)
+{
+    show();
+    toolkit.input(probe, Input::press(kLeftButton, 2800, 1100));
+    toolkit.input(probe, Input::release(kLeftButton, 2800, 1100));
+    EXPECT_EQ(probe.focused(), probe.Text);
+    toolkit.input(probe, Input::key(13));
+    EXPECT_EQ(probe.events, std::vector<std::string>{}) << "Enter clicks nothing while the text has the focus";
+    toolkit.input(probe, Input::key(9));
+    EXPECT_EQ(probe.focused(), probe.First);
+    toolkit.input(probe, Input::key(9));
+    toolkit.input(probe, Input::key(9));
+    EXPECT_NE(probe.focused(), probe.Text) << "the text box is no tab stop";
 }
 
 TEST_F(Forms, KeysGoToTheWindowFirstThenToTheFocusedButton)
@@ -387,6 +505,29 @@ TEST_F(Forms, AGatedTimerSleepsThroughTheEventsThatCouldNotDoAnything)
     EXPECT_EQ(probe.Tick->nextDelay(backend.clock()), 1);
     openAt = backend.clock() + 70000;
     EXPECT_EQ(probe.Tick->nextDelay(backend.clock()), 65535) << "never longer than a timer can wait";
+}
+
+TEST_F(Forms, TimersThatShareTheTickGateTakeTurnsAtIt)
+{
+    ProbeWindow other{toolkit};
+    show();
+    toolkit.dispatch([&] { toolkit.show(other); });
+    // A gate that lets one event through every 20 ms: each window's timer steps when it finds
+    // it open, and then shuts it.
+    std::uint32_t openAt = 0;
+    std::string stepped;
+    toolkit.setTickGate([&](std::uint32_t now) { return now < openAt ? openAt - now : 0u; });
+    const auto stepper = [&](char name) {
+        return [&, name] {
+            if (backend.clock() < openAt) return;
+            openAt = backend.clock() + 20;
+            stepped += name;
+        };
+    };
+    probe.Tick->TimerEvent = stepper('a');
+    other.Tick->TimerEvent = stepper('b');
+    backend.advance(200);
+    EXPECT_EQ(stepped, "ababababab") << "neither timer is left out, though both are due at the same moments";
 }
 
 }  // namespace

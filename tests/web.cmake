@@ -34,6 +34,11 @@ if(PANYON_WEB_BUILD_DIR)
                    $<TARGET_FILE:panyon-replay> ${panyon_web_build}/panyon-replay.js
                    ${CMAKE_CURRENT_BINARY_DIR}/web_random_scripts 120)
   set_tests_properties(web_replay_same_as_native PROPERTIES TIMEOUT 900 LABELS web RUN_SERIAL TRUE)
+  # The same ends when standard input or output fails, the reader goes away or input never ends.
+  add_test(NAME web_replay_streams_same_as_native
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/replay/streams_test.py
+                   $<TARGET_FILE:panyon-replay> ${panyon_web_build}/panyon-replay.js)
+  set_tests_properties(web_replay_streams_same_as_native PROPERTIES TIMEOUT 600 LABELS web)
   # The same text: every caption and the help document as the WebAssembly build reads them.
   add_test(NAME web_shown_text_same_as_native
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/web/same_shown_text.py
@@ -50,7 +55,25 @@ if(PANYON_WEB_BUILD_DIR)
   add_test(NAME web_page_input
            COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_input_test.py ${panyon_web_site}
                    ${panyon_web_runs}/page_input)
-  set(panyon_browser_tests web_page_flow web_page_input)
+  add_test(NAME web_page_shell
+           COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_shell_test.py ${panyon_web_site}
+                   ${panyon_web_runs}/page_shell)
+  # The scripts of button_scripts.txt in the page, as on the headless toolkit and the desktop.
+  add_test(NAME web_page_buttons
+           COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_buttons_test.py ${panyon_web_site}
+                   ${panyon_web_runs}/page_buttons)
+  # Replays on the page: recorded, played from links, files and drops, shared with both
+  # replay tools and (with Qt) the desktop.
+  set(panyon_page_replay_desktop)
+  if(PANYON_QT)
+    set(panyon_page_replay_desktop --program $<TARGET_FILE:panyongame>)
+  endif()
+  add_test(NAME web_page_replays
+           COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/page_replay_test.py ${panyon_web_site}
+                   ${panyon_web_runs}/page_replays --tool $<TARGET_FILE:panyon-replay>
+                   --wasm-tool ${panyon_web_build}/panyon-replay.js
+                   --record-session $<TARGET_FILE:panyon-record-session> ${panyon_page_replay_desktop})
+  set(panyon_browser_tests web_page_flow web_page_input web_page_shell web_page_buttons web_page_replays)
   if(PANYON_QT)
     add_test(NAME web_window_looks
              COMMAND ${PANYON_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/web/window_look_test.py ${panyon_web_site}

@@ -1,6 +1,7 @@
 // The headless backend: deterministic, draws nothing. The test owns the clock and moves it
-// on with advance(), which delivers every timer event the toolkit would deliver on the
-// way; message boxes, beeps and the end of the program are recorded for the test to see.
+// on with advance(), which delivers every timer event of the toolkit's timetable on the
+// way, in time order; message boxes, beeps and the end of the program are recorded for the
+// test to see.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +43,7 @@ public:
     const std::vector<MessageBox>& messageBoxes() const { return messageBoxes_; }
     bool quitCalled() const { return quitCalled_; }
     int quitStatus() const { return quitStatus_; }
-    int activeTimers() const { return static_cast<int>(timers_.size()); }
+    int activeTimers() const;
     // Called when a message box is shown, before it is dismissed.
     std::function<void(const MessageBox&)> onMessageBox;
     std::function<void()> onBeep;
@@ -50,7 +51,10 @@ public:
     std::function<void(int status)> onQuit;
 
     // Backend
-    std::uint32_t clockMs() override { return clock(); }
+    std::uint64_t milliseconds() override { return now_; }
+    // The test moves the clock, and the timers' events come as it passes them.
+    void armDeadline(std::uint64_t) override {}
+    void cancelDeadline() override {}
     void beep() override;
     void messageBox(std::string_view text, std::string_view title, const Window* owner) override;
     void quit(int status) override;
@@ -58,24 +62,14 @@ public:
     void windowClosed(Window&) override {}
     void windowRaised(Window&) override { ++raises_; }
     void windowChanged(Window&) override {}
-    void timerChanged(Timer& timer) override;
-    void haltTimers() override { timers_.clear(); }
-    TextSize measureText(const Font& font, std::string_view text) override;
+    // A fixed, readable rule: one em per wide character, half an em per ASCII character, at
+    // the font's pixel size, and a line as high as an em and two pixels.
+    TextSize measureLine(const Font& font, std::string_view line) override;
 
     int raises() const { return raises_; }
 
 private:
-    struct Scheduled {
-        Timer* timer;
-        std::uint64_t due;
-        std::uint64_t order;
-    };
-    Scheduled* nextDue();
-    void rearm(Timer& timer);
-
     std::uint64_t now_ = 0;  // the clock as a 64-bit count; clockMs() gives its low 32 bits
-    std::vector<Scheduled> timers_;
-    std::uint64_t nextOrder_ = 0;
     int beeps_ = 0;
     int raises_ = 0;
     std::vector<MessageBox> messageBoxes_;

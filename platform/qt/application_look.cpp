@@ -5,11 +5,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QStyleFactory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
 
 #include <span>
-#include <string>
 
 #include "assets/embedded_assets.h"
 #include "platform/qt/font_configuration.h"
@@ -17,17 +15,6 @@
 namespace panyon::qt {
 
 namespace {
-
-// The session bus at its standard place, the runtime folder of the user's session, where
-// the bus library looks when the environment names none.
-bool sessionBusInRuntimeFolder()
-{
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty()) return false;
-    const std::string socket = runtime.toStdString() + "/bus";
-    struct stat found {};
-    return stat(socket.c_str(), &found) == 0 && S_ISSOCK(found.st_mode) && found.st_uid == getuid();
-}
 
 // The desktop entry's name (desktop/io.github.panyongame.panyongame.desktop): window
 // managers and docks match the windows to the launcher by it, and by the class of WM_CLASS,
@@ -50,10 +37,36 @@ QIcon programIcon()
     return result;
 }
 
+// The windows' places are part of the game's design: the title over the middle of the
+// screen, the game-over and stage-clear windows lined up with the battle window, the help
+// window beside it. A Wayland compositor places a program's windows itself, so where an X
+// server is at hand (XWayland in a Wayland session) the program runs through X11, where
+// the window manager keeps the places asked for. The player's own choice of platform
+// stands; with Wayland alone the program runs there.
+void preferX11WhereAnXServerIs()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "wayland");
+    }
+}
+
+// Said once where the program runs on Wayland: the windows stand where the compositor puts
+// them, not at their designed places.
+void tellWhoPlacesTheWindows()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    std::fputs("panyongame: on Wayland the compositor chooses where the windows go, not the game\n", stderr);
+}
+
 }  // namespace
 
 void prepareQtEnvironment()
 {
+    preferX11WhereAnXServerIs();
+
     // Pictures go to the X server through the socket rather than shared memory: with shared
     // memory every repaint waits for a completion event, which wakes the program twice as
     // often for the same frames.
@@ -69,15 +82,13 @@ void prepareQtEnvironment()
     // GLib's, and each wake-up (a motion report, a timer) costs less in the plain one.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
 
-    // Where the desktop runs no session bus, asking for one would start one: Qt's
-    // accessibility support asks the bus library for the session bus, and with none known
-    // the library forks and runs dbus-launch, found through PATH, which leaves a bus daemon
-    // behind. The program starts no process, so where no bus is announced in the
-    // environment nor found in the session's runtime folder, it tells the library there is
-    // none ("disabled:" is no address it can connect to; it fails at once and quietly).
-    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && !sessionBusInRuntimeFolder()) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    }
+    // The game needs no session bus, and the bus library is told there is none ("disabled:"
+    // is no address it can connect to; it fails at once and quietly). What reaches for one
+    // is Qt's accessibility support: with no bus announced the library would run
+    // dbus-launch and leave a bus daemon behind, and a bus that accepts and never answers
+    // (a stopped daemon, a dead socket in the session's runtime folder) holds the start for
+    // ever. Screen readers thus do not see the windows.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 
     // The program draws only in the faces it carries: fontconfig is given no font folders
     // to read, only the system's rendering defaults (font_configuration.h).
@@ -86,8 +97,8 @@ void prepareQtEnvironment()
 
 void applyApplicationLook()
 {
-    // The classic bevelled buttons and block progress bars suit the game's small fixed
-    // windows, and they paint several times faster than the default style.
+    // The classic bevelled buttons suit the game's small fixed windows, and they paint
+    // several times faster than the default style's (the progress bars paint themselves).
     if (QStyle* classic = QStyleFactory::create("Windows")) QApplication::setStyle(classic);
     QApplication::setQuitOnLastWindowClosed(false);  // the toolkit decides when the program ends
     // Before the first window: its WM_CLASS is made from the application's name.
@@ -97,6 +108,7 @@ void applyApplicationLook()
     // theirs) show the program's icon in the title bar, task bar and switcher, not the
     // toolkit's generic one.
     QApplication::setWindowIcon(programIcon());
+    tellWhoPlacesTheWindows();
 }
 
 }  // namespace panyon::qt

@@ -6,10 +6,12 @@
 namespace panyon::qt {
 
 // Call before the QApplication is made: settings Qt and the libraries it loads read when
-// they start (no session bus is looked for where the session has none).
+// they start (no session bus is looked for; X11 is preferred wherever an X server is at
+// hand).
 void prepareQtEnvironment();
 
-// Call once, after the QApplication is made and before any window is shown.
+// Call once, after the QApplication is made and before any window is shown. On Wayland it
+// says in one line on standard error that the compositor places the windows.
 void applyApplicationLook();
 
 }  // namespace panyon::qt

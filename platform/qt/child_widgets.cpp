@@ -2,6 +2,8 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextLayout>
 #include <qdrawutil.h>
 #include <algorithm>
@@ -9,13 +11,14 @@
 
 #include "platform/qt/paint_cache.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/toolkit.h"
 
 namespace panyon::qt {
 
 // --- FrameWidget ---------------------------------------------------------------------------
 
 FrameWidget::FrameWidget(QtBackend& backend, Window& window, Frame& frame, QWidget* parent)
-    : ModelCanvas(backend, window, parent), frame_(frame)
+    : ForwardingWidget(backend, window, parent), frame_(frame)
 {
     // The frame paints every pixel of itself, so sprites moving beneath it never make it
     // (and its buttons) paint again.
@@ -65,6 +68,40 @@ void FrameWidget::paintEvent(QPaintEvent* event)
         painter.restore();
     }
     paintDrawnControls(painter, drawn_, cache, event->region());
+}
+
+// --- ButtonWidget -------------------------------------------------------------------------
+
+ButtonWidget::ButtonWidget(const CommandButton& button, const QFont& font, QWidget* parent)
+    : QPushButton(QString::fromStdString(button.caption()), parent), button_(button)
+{
+    setFont(font);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoDefault(false);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    syncFromModel();
+}
+
+void ButtonWidget::syncFromModel()
+{
+    const bool pressed = button_.window().toolkit().pressedButton() == &button_;
+    const bool focusShown = button_.window().showsFocus(button_);
+    if (pressed == pressed_ && focusShown == focusShown_) return;
+    pressed_ = pressed;
+    focusShown_ = focusShown;
+    update();
+}
+
+void ButtonWidget::paintEvent(QPaintEvent*)
+{
+    // As a push button paints itself, with the model's pressed look and focus.
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.state.setFlag(QStyle::State_HasFocus, focusShown_);
+    option.state.setFlag(QStyle::State_Sunken, pressed_);
+    option.state.setFlag(QStyle::State_Raised, !pressed_);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 // --- StatusBarWidget -----------------------------------------------------------------------

@@ -1,23 +1,26 @@
 // The widgets that stand for the controls a window does not paint itself: the status
-// panel with the labels on it, the status bar, and the progress bars.
+// panel with the labels on it, the buttons, the status bar, and the progress bars. Only
+// the panel takes the mouse (and hands it to the model); the others are drawings of their
+// controls that let the mouse through to what lies beneath them.
 #pragma once
 
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QWidget>
 #include <string>
 #include <vector>
 
 #include "platform/qt/control_painter.h"
-#include "platform/qt/model_canvas.h"
+#include "platform/qt/forwarding_widget.h"
 
 namespace panyon::qt {
 
 class FontSubstitution;
 
 // The status panel and its children: paints its background, caption and labels.
-class FrameWidget : public ModelCanvas {
+class FrameWidget : public ForwardingWidget {
 public:
     FrameWidget(QtBackend& backend, Window& window, Frame& frame, QWidget* parent);
     Frame& frame() const { return frame_; }
@@ -33,6 +36,26 @@ private:
     std::vector<PaintedLook> looks_;
     std::vector<QRect> changedRects_;
     std::string paintedCaption_;
+};
+
+// A command button as the style draws a push button, pressed and showing the focus as the
+// model says (Toolkit::pressedButton, Window::showsFocus): it takes neither the mouse nor
+// the keyboard itself.
+class ButtonWidget : public QPushButton {
+public:
+    ButtonWidget(const CommandButton& button, const QFont& font, QWidget* parent);
+    // Repaints the button when the model's look of it changed.
+    void syncFromModel();
+    bool looksPressed() const { return pressed_; }
+    bool showsFocus() const { return focusShown_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const CommandButton& button_;
+    bool pressed_ = false;
+    bool focusShown_ = false;
 };
 
 // A status bar of one sunken panel with its text.

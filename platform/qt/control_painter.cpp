@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/caption_lines.h"
 #include "platform/frame_metrics.h"
 #include "platform/qt/paint_cache.h"
 
@@ -23,13 +24,6 @@ QRect pixelRect(const Control& control)
 }
 
 QColor toQColor(Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
-
-QStringList captionLines(const std::string& caption)
-{
-    QString text = QString::fromStdString(caption);
-    text.replace("\r\n", "\n");
-    return text.split('\n');
-}
 
 namespace {
 
@@ -102,8 +96,9 @@ void paintLabel(QPainter& painter, const Label& label, const QRect& rect, PaintC
     painter.save();
     // Within whatever clip the painter has: the part of the window being repainted.
     painter.setClipRect(rect, Qt::IntersectClip);
-    for (const QString& line : captionLines(label.caption())) {
-        const QTextLayout& text = cache.captions.shapedLine(label.font(), line);
+    for (const std::string_view line : captionLines(label.caption())) {
+        const QTextLayout& text =
+            cache.captions.shapedLine(label.font(), QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
         const qreal width = text.lineCount() > 0 ? text.lineAt(0).horizontalAdvance() : 0;
         const qreal left = centred ? rect.left() + (rect.width() - width) / 2 : rect.left();
         text.draw(&painter, QPointF(left, y));

@@ -19,8 +19,6 @@ struct PaintCache;
 int toPixels(float twips);
 QRect pixelRect(const Control& control);
 QColor toQColor(Rgb rgb);
-// A caption with its line breaks (CR LF or LF) as Qt text lines.
-QStringList captionLines(const std::string& caption);
 
 // Paints the drawn controls of a stack (topmost first) from the bottom up; controls wholly
 // outside the area being repainted are skipped.

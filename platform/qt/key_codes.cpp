@@ -13,65 +13,63 @@ std::int16_t shiftState(Qt::KeyboardModifiers modifiers)
     return shift;
 }
 
-std::int16_t virtualKeyCode(int qtKey)
+VirtualKey virtualKey(int qtKey)
 {
-    // Letters and digits have the same codes in both worlds.
-    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) {
-        return static_cast<std::int16_t>(qtKey);
-    }
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return static_cast<std::int16_t>(112 + (qtKey - Qt::Key_F1));
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return offsetKey(VirtualKey::A, qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return offsetKey(VirtualKey::Digit0, qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return offsetKey(VirtualKey::F1, qtKey - Qt::Key_F1);
     switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace: return VirtualKey::Backspace;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_Clear: return 12;
+    case Qt::Key_Backtab: return VirtualKey::Tab;
+    case Qt::Key_Clear: return VirtualKey::Clear;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Print: return 44;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Meta: return 91;
-    case Qt::Key_Menu: return 93;
-    case Qt::Key_NumLock: return 144;
-    case Qt::Key_ScrollLock: return 145;
+    case Qt::Key_Enter: return VirtualKey::Enter;
+    case Qt::Key_Shift: return VirtualKey::Shift;
+    case Qt::Key_Control: return VirtualKey::Control;
+    case Qt::Key_Alt: return VirtualKey::Alt;
+    case Qt::Key_Pause: return VirtualKey::Pause;
+    case Qt::Key_CapsLock: return VirtualKey::CapsLock;
+    case Qt::Key_Escape: return VirtualKey::Escape;
+    case Qt::Key_Space: return VirtualKey::Space;
+    case Qt::Key_PageUp: return VirtualKey::PageUp;
+    case Qt::Key_PageDown: return VirtualKey::PageDown;
+    case Qt::Key_End: return VirtualKey::End;
+    case Qt::Key_Home: return VirtualKey::Home;
+    case Qt::Key_Left: return VirtualKey::Left;
+    case Qt::Key_Up: return VirtualKey::Up;
+    case Qt::Key_Right: return VirtualKey::Right;
+    case Qt::Key_Down: return VirtualKey::Down;
+    case Qt::Key_Print: return VirtualKey::PrintScreen;
+    case Qt::Key_Insert: return VirtualKey::Insert;
+    case Qt::Key_Delete: return VirtualKey::Delete;
+    case Qt::Key_Meta: return VirtualKey::Meta;
+    case Qt::Key_Menu: return VirtualKey::Menu;
+    case Qt::Key_NumLock: return VirtualKey::NumLock;
+    case Qt::Key_ScrollLock: return VirtualKey::ScrollLock;
     case Qt::Key_Semicolon:
-    case Qt::Key_Colon: return 186;
+    case Qt::Key_Colon: return VirtualKey::Semicolon;
     case Qt::Key_Plus:
-    case Qt::Key_Equal: return 187;
+    case Qt::Key_Equal: return VirtualKey::Equals;
     case Qt::Key_Comma:
-    case Qt::Key_Less: return 188;
+    case Qt::Key_Less: return VirtualKey::Comma;
     case Qt::Key_Minus:
-    case Qt::Key_Underscore: return 189;
+    case Qt::Key_Underscore: return VirtualKey::Minus;
     case Qt::Key_Period:
-    case Qt::Key_Greater: return 190;
+    case Qt::Key_Greater: return VirtualKey::Period;
     case Qt::Key_Slash:
-    case Qt::Key_Question: return 191;
+    case Qt::Key_Question: return VirtualKey::Slash;
     case Qt::Key_QuoteLeft:
-    case Qt::Key_At: return 192;
+    case Qt::Key_At: return VirtualKey::Backquote;
     case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft: return 219;
+    case Qt::Key_BraceLeft: return VirtualKey::LeftBracket;
     case Qt::Key_Backslash:
-    case Qt::Key_Bar: return 220;
+    case Qt::Key_Bar: return VirtualKey::Backslash;
     case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight: return 221;
+    case Qt::Key_BraceRight: return VirtualKey::RightBracket;
     case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl: return 222;
-    default: return 0;
+    case Qt::Key_QuoteDbl: return VirtualKey::Quote;
+    default: return VirtualKey::None;
     }
 }
 

@@ -8,10 +8,6 @@
 
 namespace panyon::qt {
 
-namespace {
-
-}  // namespace
-
 // Reads an embedded picture in the one format it is stored in. Left to guess, the image
 // reader would load every image-format plugin to ask each whether it knows a bitmap.
 QImage PictureCache::read(const std::string& resource)

@@ -26,7 +26,7 @@ public:
     // Bytes held by the scaled copies.
     std::int64_t scaledBytes() const { return scaledBytes_; }
     static constexpr std::int64_t kScaledBudgetBytes = 512 << 10;
-    // The window icon resource as a QIcon-ready pixmap set.
+    // The window icon resource as an image, as it is stored (its one 32 x 32 picture).
     QImage icon(const std::string& resource);
 
     // The embedded picture as it is stored; a null image when there is none.

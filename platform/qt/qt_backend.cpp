@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "platform/frame_metrics.h"
 #include "platform/qt/control_painter.h"
@@ -43,10 +44,18 @@ void roomForStepsOfPictures()
     if (bytes < kWanted) setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &kWanted, sizeof kWanted);
 }
 
+std::int64_t monotonicNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 QtBackend::QtBackend()
-    : destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); })),
+    : wake_(*this),
+      // The monotonic clock counts from system start, as the game's millisecond clock does.
+      clock_(wake_, *this, static_cast<std::uint64_t>(monotonicNanoseconds() / 1000000)),
+      destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); })),
       motionWatch_(std::make_unique<MotionReportWatch>([this](unsigned long window, const ReportedPointer& place, bool hint) {
           if (WindowWidget* widget = widgetForNative(window)) widget->motionReported(place, hint);
       }))
@@ -54,12 +63,6 @@ QtBackend::QtBackend()
     QApplication::setFont(paintCache_.fonts.defaultUiFont());
     roomForStepsOfPictures();
     qApp->installEventFilter(this);
-    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == nullptr) return;
-        auto* top = dynamic_cast<WindowWidget*>(now->window());
-        if (top == nullptr) return;
-        if (Control* control = top->controlFor(now)) deliver(top->modelWindow(), Input::focus(control));
-    });
 }
 
 QtBackend::~QtBackend()
@@ -70,6 +73,10 @@ QtBackend::~QtBackend()
 
 void QtBackend::deliver(Window& window, const Input& input)
 {
+    if (viewerInput) {
+        viewerInput(window, input);
+        return;
+    }
     if (Toolkit* model = toolkit()) model->input(window, input);
 }
 
@@ -79,31 +86,19 @@ WindowWidget* QtBackend::widgetFor(const Window& window) const
     return found == widgets_.end() ? nullptr : found->second;
 }
 
-namespace {
+std::uint64_t QtBackend::milliseconds() { return clock_.milliseconds(); }
 
-std::int64_t monotonicNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+void QtBackend::armDeadline(std::uint64_t atMilliseconds) { clock_.armDeadline(atMilliseconds); }
 
-// How far into its millisecond a timer's event is due: past the millisecond's start
-// whatever the rounding between the clock reads, well before its end.
-constexpr std::int64_t kIntoTheMillisecondNs = 20000;
+void QtBackend::cancelDeadline() { clock_.cancelDeadline(); }
 
-}  // namespace
+QtBackend::ClockWake::ClockWake(QtBackend& backend) : timer_([&backend] { backend.clock_.woke(); }, nullptr) {}
 
-std::uint32_t QtBackend::clockMs()
-{
-    // The monotonic clock counts from system start, as the game's millisecond clock does.
-    return static_cast<std::uint32_t>(monotonicNanoseconds() / 1000000);
-}
+std::int64_t QtBackend::ClockWake::monotonicNanoseconds() { return qt::monotonicNanoseconds(); }
 
-std::int64_t QtBackend::nextEventDeadline(const Timer& timer) const
-{
-    const std::int64_t nowMs = monotonicNanoseconds() / 1000000;
-    const std::int64_t dueMs = nowMs + timer.nextDelay(static_cast<std::uint32_t>(nowMs));
-    return dueMs * 1000000 + kIntoTheMillisecondNs;
-}
+void QtBackend::ClockWake::wakeAt(std::int64_t monotonicNanoseconds) { timer_.startAt(monotonicNanoseconds); }
+
+void QtBackend::ClockWake::cancelWake() { timer_.stop(); }
 
 void QtBackend::beep() { bell_.ring(); }
 
@@ -130,6 +125,17 @@ public:
         // A title bar with the system menu and a close box that answers as OK does.
         askForDesignedFrame(*this, WindowDesign{.caption = "", .clientWidth = 0, .clientHeight = 0,
                                                 .systemMenu = true, .closeBox = true, .minimizeBox = false});
+        // Shown again as a new window, it ends the answer's wait, which then starts anew.
+        comeBackWhenMinimizedOnWayland(*this, [this] { return cameBack_ = true; });
+    }
+
+    // Waits for the answer.
+    void answer()
+    {
+        do {
+            cameBack_ = false;
+            exec();
+        } while (cameBack_);
     }
 
 protected:
@@ -140,6 +146,9 @@ protected:
             QMetaObject::invokeMethod(this, [this] { showNormal(); raise(); activateWindow(); }, Qt::QueuedConnection);
         }
     }
+
+private:
+    bool cameBack_ = false;
 };
 
 }  // namespace
@@ -149,10 +158,26 @@ void QtBackend::messageBox(std::string_view text, std::string_view title, const 
     ModelMessageBox box(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                         owner == nullptr ? nullptr : widgetFor(*owner));
-    box.exec();
+    QMessageBox* outer = std::exchange(openBox_, &box);
+    box.answer();
+    openBox_ = outer;
 }
 
-void QtBackend::quit(int status) { QCoreApplication::exit(status); }
+void QtBackend::quit(int status)
+{
+    if (quitHeld_) {
+        heldQuit_ = status;
+        return;
+    }
+    QCoreApplication::exit(status);
+}
+
+void QtBackend::releaseQuit()
+{
+    quitHeld_ = false;
+    if (heldQuit_) QCoreApplication::exit(*heldQuit_);
+    heldQuit_.reset();
+}
 
 void QtBackend::windowOpened(Window& window)
 {
@@ -172,9 +197,13 @@ WindowWidget* QtBackend::widgetForNative(unsigned long nativeWindow) const
 
 // Another program destroyed one of the open windows: the player has lost it. Where its
 // design has a close box it counts as closed; otherwise the program cannot go on without
-// it and ends, saying why.
+// it and ends, saying why. A message box destroyed so counts as answered by its OK.
 void QtBackend::windowDestroyed(unsigned long nativeWindow)
 {
+    if (openBox_ != nullptr && openBox_->internalWinId() == nativeWindow) {
+        openBox_->done(QMessageBox::Ok);
+        return;
+    }
     for (const auto& [window, widget] : widgets_) {
         if (widget->internalWinId() != nativeWindow) continue;
         Window& lost = widget->modelWindow();
@@ -209,55 +238,12 @@ void QtBackend::windowChanged(Window& window)
     if (WindowWidget* widget = widgetFor(window)) widget->syncFromModel();
 }
 
-void QtBackend::timerChanged(Timer& timer)
-{
-    auto found = timers_.find(&timer);
-    if (!timer.active() || halted_) {
-        if (found == timers_.end()) return;
-        DeadlineTimer* deadline = found->second;
-        deadline->stop();
-        if (timer.detached()) {
-            // Gone with its window; its event may be running right now, so it goes later.
-            deadline->deleteLater();
-            timers_.erase(found);
-        }
-        return;
-    }
-    DeadlineTimer* deadline = nullptr;
-    if (found == timers_.end()) {
-        Timer* model = &timer;
-        deadline = new DeadlineTimer(
-            [this, model] {
-                if (toolkit() == nullptr) return;
-                toolkit()->timerFired(*model);
-                // Armed again for the next event that can do anything, unless the event
-                // closed the timer's window (then the timer is no longer in the map).
-                auto again = timers_.find(model);
-                if (again != timers_.end() && model->active() && !halted_) again->second->startAt(nextEventDeadline(*model));
-            },
-            this);
-        timers_.emplace(&timer, deadline);
-    } else {
-        deadline = found->second;
-    }
-    deadline->startAt(nextEventDeadline(timer));
-}
-
-void QtBackend::haltTimers()
-{
-    halted_ = true;
-    for (auto& [timer, deadline] : timers_) deadline->stop();
-}
-
-TextSize QtBackend::measureText(const Font& font, std::string_view text)
+TextSize QtBackend::measureLine(const Font& font, std::string_view line)
 {
     const QFontMetrics metrics(paintCache_.fonts.font(font));
-    int widest = 0;
-    const QStringList lines = captionLines(std::string(text));
-    // An italic caption leans past its advance; the box must hold all of its ink.
-    for (const QString& line : lines) widest = std::max(widest, paintCache_.captions.lineWidth(font, line));
-    return {static_cast<float>(widest) * kTwipsPerPixel,
-            static_cast<float>(metrics.height() * static_cast<int>(lines.size())) * kTwipsPerPixel};
+    // An italic line leans past its advance; the box must hold all of its ink.
+    const int width = paintCache_.captions.lineWidth(font, QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    return {static_cast<float>(width) * kTwipsPerPixel, static_cast<float>(metrics.height()) * kTwipsPerPixel};
 }
 
 bool QtBackend::eventFilter(QObject* watched, QEvent* event)
@@ -266,15 +252,15 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr) return false;
     auto* top = dynamic_cast<WindowWidget*>(widget->window());
-    if (top == nullptr) return false;
-    // A rich-text box that holds the focus scrolls with its keys itself.
-    if (qobject_cast<QTextBrowser*>(widget) != nullptr || qobject_cast<QTextBrowser*>(widget->parentWidget()) != nullptr) {
-        return false;
-    }
+    if (top == nullptr || top->detached()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const std::int16_t code = virtualKeyCode(key->key());
-    if (code != 0) deliver(top->modelWindow(), Input::key(code, shiftState(key->modifiers())));
-    return true;
+    const VirtualKey code = virtualKey(key->key());
+    if (code != VirtualKey::None) deliver(top->modelWindow(), Input::key(codeOf(code), shiftState(key->modifiers())));
+    // A rich-text box that the model gave the focus scrolls with its keys itself; Tab is
+    // the model's alone.
+    const bool browser =
+        qobject_cast<QTextBrowser*>(widget) != nullptr || qobject_cast<QTextBrowser*>(widget->parentWidget()) != nullptr;
+    return !browser || code == VirtualKey::Tab;
 }
 
 }  // namespace panyon::qt

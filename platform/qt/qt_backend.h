@@ -1,14 +1,19 @@
 // The Qt backend: one top-level widget per open window, real widgets for the child-window
-// controls, a timer per model timer, QMessageBox for message boxes, and the system clock.
+// controls drawn as the model says, QMessageBox for message boxes, and the game's clock:
+// the system's monotonic clock, paced (platform/paced_clock.h), which wakes the toolkit's
+// timetable through one deadline timer. Mouse, keys and the desktop's activation of a
+// window reach the model raw, through deliver().
 #pragma once
 
 #include <QObject>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/paced_clock.h"
 #include "platform/qt/deadline_timer.h"
 #include "platform/qt/paint_cache.h"
 #include "platform/qt/pointer_motion.h"
@@ -19,6 +24,8 @@ namespace panyon {
 class Toolkit;
 }
 
+class QMessageBox;
+
 namespace panyon::qt {
 
 class WindowWidget;
@@ -28,14 +35,23 @@ public:
     QtBackend();
     ~QtBackend() override;
 
-    // Hands a translated input to the model.
+    // Hands a translated input to the model (while a replay plays, to the player).
     void deliver(Window& window, const Input& input);
+    // The game's clock.
+    PacedClock& clock() { return clock_; }
+    // While held, the program's end waits: a played replay still reads the lines after the
+    // end and may say why it stopped before the program goes.
+    void holdQuit() { quitHeld_ = true; }
+    void releaseQuit();
     PaintCache& paintCache() { return paintCache_; }
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
 
     // Backend
-    std::uint32_t clockMs() override;
+    std::uint64_t milliseconds() override;
+    void armDeadline(std::uint64_t atMilliseconds) override;
+    void cancelDeadline() override;
+    void inputArriving() override { clock_.inputArriving(); }
     void beep() override;
     void messageBox(std::string_view text, std::string_view title, const Window* owner) override;
     void quit(int status) override;
@@ -43,28 +59,38 @@ public:
     void windowClosed(Window& window) override;
     void windowRaised(Window& window) override;
     void windowChanged(Window& window) override;
-    void timerChanged(Timer& timer) override;
-    void haltTimers() override;
-    TextSize measureText(const Font& font, std::string_view text) override;
+    TextSize measureLine(const Font& font, std::string_view line) override;
 
 protected:
-    // Keys of every window go to the model first (see Toolkit::keyDown).
+    // Keys of every window go to the model (see Toolkit::keyDown).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void windowDestroyed(unsigned long nativeWindow);
     WindowWidget* widgetForNative(unsigned long nativeWindow) const;
-    // When a timer's next event is due: at the start of the millisecond of the clock in
-    // which it can first do something (for a gated timer, the one in which the gate opens).
-    std::int64_t nextEventDeadline(const Timer& timer) const;
+
+    // The clock's wake-ups: one timer armed for a moment of the monotonic clock.
+    class ClockWake : public PacedClock::Host {
+    public:
+        explicit ClockWake(QtBackend& backend);
+        std::int64_t monotonicNanoseconds() override;
+        void wakeAt(std::int64_t monotonicNanoseconds) override;
+        void cancelWake() override;
+
+    private:
+        DeadlineTimer timer_;
+    };
 
     PaintCache paintCache_;
+    ClockWake wake_;
+    PacedClock clock_;
     std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
     std::unique_ptr<MotionReportWatch> motionWatch_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
-    std::map<Timer*, DeadlineTimer*> timers_;
-    bool halted_ = false;
+    QMessageBox* openBox_ = nullptr;  // the message box waiting for its answer
+    bool quitHeld_ = false;
+    std::optional<int> heldQuit_;
 };
 
 }  // namespace panyon::qt

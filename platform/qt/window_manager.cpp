@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -154,6 +155,28 @@ void askForDesignedFrame(QWidget& top, const WindowDesign& design)
         askForToolbarType(connection, window);
     }
     xcb_flush(connection);
+}
+
+void comeBackWhenMinimizedOnWayland(QWidget& top, std::function<bool()> wanted)
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    top.winId();  // makes the native window, whose requested states are watched
+    QObject::connect(top.windowHandle(), &QWindow::windowStateChanged, &top,
+                     [&top, wanted = std::move(wanted)](Qt::WindowState state) {
+                         if (state != Qt::WindowMinimized || !wanted()) return;
+                         QMetaObject::invokeMethod(&top, [&top, wanted] {
+                             if (!wanted()) return;
+                             top.hide();
+                             // The title bar minimized the native window alone: the widget's
+                             // own state never changed, so showNormal() would leave the native
+                             // window minimized, and shown so, it would ask the compositor to
+                             // minimize it again as soon as it is made.
+                             top.windowHandle()->setWindowStates(Qt::WindowNoState);
+                             top.show();
+                             top.raise();
+                             top.activateWindow();
+                         }, Qt::QueuedConnection);
+                     });
 }
 
 QSize frameExtra()

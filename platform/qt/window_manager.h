@@ -24,6 +24,14 @@ Qt::WindowFlags designedWindowFlags(const WindowDesign& design);
 // for a window with no minimize button; elsewhere the window flags alone say it.
 void askForDesignedFrame(QWidget& top, const WindowDesign& design);
 
+// On Wayland the toolkit draws the title bar, with a minimize button on every window, and
+// the compositor neither says that it minimized a window nor can be asked to give one back.
+// A window that the player must not lose (no minimize button in its design, or a message box
+// the program waits on) and that is minimized all the same is shown again at once, as a new
+// window, while `wanted()` says it is still the program's. Nothing is done on X11, where the
+// window manager says so and the window is restored.
+void comeBackWhenMinimizedOnWayland(QWidget& top, std::function<bool()> wanted);
+
 // Where a window's client area goes: its designed place where the whole window, frame
 // included, fits the available area of the screen at that place; otherwise moved just
 // enough to lie within it (or to its top-left corner, when the window is larger).

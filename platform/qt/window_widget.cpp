@@ -2,9 +2,9 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -18,7 +18,7 @@
 
 namespace panyon::qt {
 
-WindowWidget::WindowWidget(QtBackend& backend, Window& window) : ModelCanvas(backend, window, nullptr)
+WindowWidget::WindowWidget(QtBackend& backend, Window& window) : ForwardingWidget(backend, window, nullptr)
 {
     const WindowDesign& design = window.design();
     setWindowFlags(designedWindowFlags(design));
@@ -46,12 +46,10 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : ModelCanvas(bac
         if (QWidget* widget = widgetFor(*it)) widget->raise();
     }
     syncFromModel();
-    if (Control* focused = window.focused()) {
-        if (QWidget* widget = widgetFor(focused)) widget->setFocus(Qt::OtherFocusReason);
-    }
     askForDesignedFrame(*this, design);
     motionHints_ = motionHintsAvailable();
     if (motionHints_) askForMotionHints(*this);
+    if (!design.minimizeBox) comeBackWhenMinimizedOnWayland(*this, [this] { return !detached(); });
 }
 
 void WindowWidget::bringToFront()
@@ -63,7 +61,12 @@ void WindowWidget::bringToFront()
 
 void WindowWidget::changeEvent(QEvent* event)
 {
-    ModelCanvas::changeEvent(event);
+    ForwardingWidget::changeEvent(event);
+    // The desktop gave the window the keyboard or took it away: the model shows the focus.
+    if (event->type() == QEvent::ActivationChange && !detached()) {
+        backend_.deliver(window_, Input::activation(isActiveWindow()));
+        return;
+    }
     if (event->type() != QEvent::WindowStateChange || !isMinimized() || detached()) return;
     // A window without a system menu can be neither closed nor minimized by the player,
     // and nothing in the game shows it again: if the window manager minimizes it anyway,
@@ -90,13 +93,8 @@ QWidget* WindowWidget::createChild(Control& control, QWidget* parent)
     }
     case ControlKind::Button: {
         auto& button = static_cast<CommandButton&>(control);
-        auto* push = new QPushButton(QString::fromStdString(button.caption()), parent);
-        push->setFont(backend_.paintCache().fonts.font(button.font()));
-        push->setFocusPolicy(Qt::StrongFocus);
-        push->setAutoDefault(false);
-        QObject::connect(push, &QPushButton::clicked, push, [this, &button] {
-            if (!detached()) backend_.deliver(window_, Input::click(button));
-        });
+        auto* push = new ButtonWidget(button, backend_.paintCache().fonts.font(button.font()), parent);
+        buttons_.push_back(push);
         widget = push;
         break;
     }
@@ -104,17 +102,24 @@ QWidget* WindowWidget::createChild(Control& control, QWidget* parent)
         auto* bar = new ClassicProgressBar(parent);
         bar->setTextVisible(false);
         bar->setFocusPolicy(Qt::NoFocus);
+        bar->setAttribute(Qt::WA_TransparentForMouseEvents);
         widget = bar;
         break;
     }
     case ControlKind::StatusBar:
         widget = new StatusBarWidget(static_cast<StatusBar&>(control), backend_.paintCache().fonts.defaultUiFont(), parent);
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         break;
     case ControlKind::RichTextBox: {
         auto& box = static_cast<RichTextBox&>(control);
         auto* browser = new QTextBrowser(parent);
         browser->setReadOnly(true);
-        browser->setFocusPolicy(box.tabStop() ? Qt::StrongFocus : Qt::ClickFocus);
+        // The browser scrolls and selects by itself, but the model decides when it has the
+        // focus (syncFromModel), and the mouse over its text goes to the model too.
+        browser->setFocusPolicy(Qt::NoFocus);
+        browser->viewport()->installEventFilter(this);
+        richText_ = browser;
+        richTextBox_ = &box;
         browser->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         browser->setFont(backend_.paintCache().fonts.font(box.font()));
         QPalette palette = browser->palette();
@@ -127,7 +132,6 @@ QWidget* WindowWidget::createChild(Control& control, QWidget* parent)
     }
     default: return nullptr;
     }
-    widget->setAttribute(Qt::WA_NoMousePropagation);
     children_.emplace(&control, widget);
     return widget;
 }
@@ -166,9 +170,14 @@ void WindowWidget::syncFromModel()
     const QString title = QString::fromStdString(window_.caption());
     if (windowTitle() != title) setWindowTitle(title);
     for (auto& [control, widget] : children_) syncChild(*control, widget);
-    if (Control* focused = window_.focused()) {
-        QWidget* widget = widgetFor(focused);
-        if (widget != nullptr && !widget->hasFocus() && isActiveWindow()) widget->setFocus(Qt::TabFocusReason);
+    for (ButtonWidget* button : buttons_) button->syncFromModel();
+    // The rich-text box holds the keyboard (for its scrolling keys) while the model gives
+    // it the focus; otherwise the keys go to the window, and from there to the model.
+    if (richText_ != nullptr) {
+        const bool focused = window_.focused() == richTextBox_;
+        const bool holds = focusWidget() == richText_;
+        if (focused && !holds) richText_->setFocus(Qt::OtherFocusReason);
+        if (!focused && holds) richText_->clearFocus();
     }
     repaintPending_ = true;
     const qint64 frame = frameNanoseconds();
@@ -262,10 +271,29 @@ void WindowWidget::paintChanged()
 
 void WindowWidget::detach()
 {
-    ModelCanvas::detach();
+    ForwardingWidget::detach();
     for (FrameWidget* frame : frames_) frame->detach();
     children_.clear();
     frames_.clear();
+    buttons_.clear();
+    richText_ = nullptr;
+    richTextBox_ = nullptr;
+}
+
+bool WindowWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // The rich-text box's text area: its mouse goes to the model as well as to the browser.
+    if (richText_ == nullptr || watched != richText_->viewport() || detached()) return false;
+    const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
+    if (mouse == nullptr) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: forwardMouse(backend_, window_, *richText_->viewport(), *mouse, InputKind::MouseDown); break;
+    case QEvent::MouseMove: forwardMouse(backend_, window_, *richText_->viewport(), *mouse, InputKind::MouseMove); break;
+    case QEvent::MouseButtonRelease: forwardMouse(backend_, window_, *richText_->viewport(), *mouse, InputKind::MouseUp); break;
+    default: break;
+    }
+    return false;
 }
 
 Control* WindowWidget::controlFor(const QWidget* widget) const

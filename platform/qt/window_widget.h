@@ -1,23 +1,26 @@
 // The widgets of one open model window: a fixed-size top-level widget that paints the
 // window's drawn controls, with real child widgets for its buttons, bars, frames, status
-// bar and rich-text box (child_widgets.h).
+// bar and rich-text box (child_widgets.h). The mouse over it goes to the model
+// (forwarding_widget.h), and so does the desktop's activation of it.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWidget>
 #include <map>
 #include <vector>
 
 #include "platform/qt/control_painter.h"
-#include "platform/qt/model_canvas.h"
+#include "platform/qt/forwarding_widget.h"
 #include "platform/qt/pointer_motion.h"
 
 namespace panyon::qt {
 
+class ButtonWidget;
 class FrameWidget;
 
-class WindowWidget : public ModelCanvas {
+class WindowWidget : public ForwardingWidget {
 public:
     WindowWidget(QtBackend& backend, Window& window);
 
@@ -47,6 +50,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* createChild(Control& control, QWidget* parent);
@@ -59,6 +63,9 @@ private:
 
     std::map<Control*, QWidget*> children_;
     std::vector<FrameWidget*> frames_;
+    std::vector<ButtonWidget*> buttons_;
+    QTextBrowser* richText_ = nullptr;       // the rich-text box's browser, if the window has one
+    const RichTextBox* richTextBox_ = nullptr;
     std::vector<PaintedLook> looks_;  // the drawn controls as last painted
     std::vector<PlacedControl> placed_;  // the drawn controls being painted
     std::vector<QWidget*> opaqueChildren_;  // child windows that hide what lies beneath them

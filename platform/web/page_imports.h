@@ -15,6 +15,9 @@ void panyon_page_open_window(int window, const char* caption, int clientWidth, i
 void panyon_page_close_window(int window);
 void panyon_page_raise_window(int window);
 void panyon_page_set_caption(int window, const char* caption);
+// The rectangle of the screen, in CSS pixels, that every window's designed place lies in
+// (frames included): told once before the first window opens.
+void panyon_page_designed_extent(int left, int top, int right, int bottom);
 
 // --- Drawing a window's client area ----------------------------------------------------------
 // Between begin and end everything is drawn clipped to the rectangle; the page rounds every
@@ -28,6 +31,10 @@ void panyon_page_draw_oval(int window, double x, double y, double width, double 
 // One line of text with its top-left corner at (x, y).
 void panyon_page_draw_text(int window, const char* text, const char* font, double x, double y, std::uint32_t rgb,
                            int underline);
+// A rectangle of two colours in a checkerboard of single pixels, the first where the
+// window's client x + y is even (a scroll bar's track).
+void panyon_page_fill_checker(int window, double x, double y, double width, double height, std::uint32_t even,
+                              std::uint32_t odd);
 // A dotted focus rectangle.
 void panyon_page_draw_focus(int window, double x, double y, double width, double height);
 
@@ -40,6 +47,11 @@ void panyon_page_rich_text_begin(int window, double x, double y, double width, d
 void panyon_page_rich_text_paragraph(const char* markFont);
 void panyon_page_rich_text_run(const char* text, const char* font);
 void panyon_page_rich_text_end();
+// The box's text scrolled to a top, in CSS pixels of the document.
+void panyon_page_rich_text_scroll_to(int window, double top);
+// Calls panyon_web_scroll_repeat for the window, a moment after and then again and again
+// (on 1), until told to stop (0): the scroll bar's held button repeats.
+void panyon_page_scroll_repeat(int window, int on);
 
 // --- Services -------------------------------------------------------------------------------
 double panyon_page_clock();
@@ -50,4 +62,13 @@ void panyon_page_beep();
 void panyon_page_message_box(const char* text, const char* title, int owner);
 void panyon_page_quit(int status);
 void panyon_page_request_paint();
+
+// --- Replays (site/replays.js) ----------------------------------------------------------------
+// Lines of the session's recording, whole lines, to be kept in the browser's storage.
+void panyon_page_record(const char* lines, int length);
+// A played replay stopped short: the replay tool's message ("line 12: check ...") and status.
+void panyon_page_replay_stopped(const char* message, int status);
+// A played replay is over and the program has ended: the replay tool's status for it, and
+// the gated steps it played.
+void panyon_page_replay_finished(int status, int steps);
 }

@@ -13,12 +13,16 @@ namespace panyon::web {
 
 namespace {
 
-constexpr std::int16_t kEnterKey = 13;
-constexpr std::int16_t kSpaceKey = 32;
+// The page's one timer, the clock's wake-up.
+constexpr int kClockWakeTimer = 1;
 
 }  // namespace
 
-WebBackend::WebBackend() = default;
+WebBackend::WebBackend()
+    : clock_(wake_, *this, static_cast<std::uint64_t>(std::max(0.0, std::floor(panyon_page_clock()))))
+{
+}
+
 WebBackend::~WebBackend() = default;
 
 WebBackend::OpenWindow* WebBackend::find(int id)
@@ -31,6 +35,10 @@ void WebBackend::deliver(int id, const Input& input)
 {
     OpenWindow* open = find(id);
     if (open == nullptr || toolkit() == nullptr) return;
+    if (viewerInput) {
+        viewerInput(*open->window, input);
+        return;
+    }
     toolkit()->input(*open->window, input);
 }
 
@@ -49,38 +57,44 @@ void WebBackend::pointer(int window, int kind, int button, int held, int shift, 
     if (open == nullptr) return;
     const auto pointerKind = static_cast<PointerKind>(std::clamp(kind, 0, 2));
     const Input input = pointerInput(pointerKind, button, held, shift, x, y);
-    // The pressed look of a button follows the left button; the model decides the click.
-    bool looksChanged = false;
-    if (pointerKind == PointerKind::Press && button == kLeftButton) looksChanged = open->painter->pointerPressed(input.x, input.y);
-    else if (pointerKind == PointerKind::Move) looksChanged = open->painter->pointerMoved(input.x, input.y);
-    else if (pointerKind == PointerKind::Release && button == kLeftButton) looksChanged = open->painter->pointerReleased();
-    if (looksChanged) requestPaint();
+    // The rich-text box's scroll bar takes the left button on it (the model is told as well).
+    const WindowPainter::BarInput bar =
+        open->painter->scrollBarPointer(static_cast<int>(pointerKind), button, holdToPointerReach(input.x),
+                                        holdToPointerReach(input.y));
+    if (bar.changed) requestPaint();
     deliver(window, input);
 }
 
 void WebBackend::key(int window, const char* keyName, int shift, bool down)
 {
-    OpenWindow* open = find(window);
-    if (open == nullptr) return;
-    const std::int16_t code = virtualKeyCode(keyName);
-    if ((code == kEnterKey || code == kSpaceKey) && open->painter->keyPressed(down)) requestPaint();
-    if (down && code != 0) deliver(window, Input::key(code, static_cast<std::int16_t>(shift & 7)));
+    const VirtualKey code = virtualKey(keyName);
+    if (down && code != VirtualKey::None) deliver(window, Input::key(codeOf(code), static_cast<std::int16_t>(shift & 7)));
 }
 
 void WebBackend::closeRequest(int window) { deliver(window, Input::closeRequest()); }
 
-void WebBackend::timerDue(int id)
+bool WebBackend::pressesInPlace(int window, double x, double y)
 {
-    auto found = timerIds_.find(id);
-    if (found == timerIds_.end() || toolkit() == nullptr) return;
-    Timer* timer = found->second;
-    toolkit()->timerFired(*timer);
-    // Armed again for the next event that can do anything, unless the event closed the
-    // timer's window (then the timer is no longer known).
-    auto again = timers_.find(timer);
-    if (again != timers_.end() && again->second == id && timer->active() && !halted_) {
-        panyon_page_set_timer(id, timer->nextDelay(clockMs()));
-    }
+    OpenWindow* open = find(window);
+    if (open == nullptr || toolkit() == nullptr) return false;
+    const Input place = pointerInput(PointerKind::Move, 0, 0, 0, x, y);
+    const Control* control =
+        toolkit()->controlAt(*open->window, holdToPointerReach(place.x), holdToPointerReach(place.y));
+    return control != nullptr && (control->kind() == ControlKind::Button || control->kind() == ControlKind::RichTextBox);
+}
+
+void WebBackend::activation(int window, bool active) { deliver(window, Input::activation(active)); }
+
+void WebBackend::deadlineDue() { clock_.woke(); }
+
+void WebBackend::richTextScrolled(int window, double top, double document, double view)
+{
+    if (OpenWindow* open = find(window); open != nullptr && open->painter->richTextScrolled(top, document, view)) requestPaint();
+}
+
+void WebBackend::scrollRepeat(int window)
+{
+    if (OpenWindow* open = find(window)) open->painter->scrollBarRepeat();
 }
 
 void WebBackend::paint()
@@ -99,12 +113,28 @@ void WebBackend::invalidate(int window)
 
 // --- Backend --------------------------------------------------------------------------------
 
-std::uint32_t WebBackend::clockMs()
+std::uint64_t WebBackend::milliseconds() { return clock_.milliseconds(); }
+
+void WebBackend::armDeadline(std::uint64_t atMilliseconds) { clock_.armDeadline(atMilliseconds); }
+
+void WebBackend::cancelDeadline() { clock_.cancelDeadline(); }
+
+std::int64_t WebBackend::ClockWake::monotonicNanoseconds()
 {
-    // Milliseconds since the page began, as the 32-bit counter the rules read: it wraps.
-    const double now = std::floor(panyon_page_clock());
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::max(0.0, now)));
+    // Milliseconds since the page began, with a fraction.
+    return static_cast<std::int64_t>(std::max(0.0, panyon_page_clock()) * 1e6);
 }
+
+void WebBackend::ClockWake::wakeAt(std::int64_t monotonicNanoseconds)
+{
+    // setTimeout counts whole milliseconds and never comes early by its own clock; a wake-up
+    // that still comes a little early is asked for again.
+    const std::int64_t wait = monotonicNanoseconds - this->monotonicNanoseconds();
+    const std::int64_t ms = wait <= 0 ? 0 : (wait + 999999) / 1000000;
+    panyon_page_set_timer(kClockWakeTimer, static_cast<int>(std::min<std::int64_t>(ms, 65535)));
+}
+
+void WebBackend::ClockWake::cancelWake() { panyon_page_clear_timer(kClockWakeTimer); }
 
 void WebBackend::beep() { panyon_page_beep(); }
 
@@ -164,57 +194,12 @@ void WebBackend::windowChanged(Window& window)
     requestPaint();
 }
 
-void WebBackend::timerChanged(Timer& timer)
-{
-    auto found = timers_.find(&timer);
-    if (!timer.active() || halted_) {
-        if (found == timers_.end()) return;
-        panyon_page_clear_timer(found->second);
-        if (timer.detached()) {
-            timerIds_.erase(found->second);
-            timers_.erase(found);
-        }
-        return;
-    }
-    int id = 0;
-    if (found == timers_.end()) {
-        id = nextTimerId_++;
-        timers_.emplace(&timer, id);
-        timerIds_.emplace(id, &timer);
-    } else {
-        id = found->second;
-    }
-    panyon_page_set_timer(id, timer.nextDelay(clockMs()));
-}
-
-void WebBackend::haltTimers()
-{
-    halted_ = true;
-    for (const auto& [timer, id] : timers_) panyon_page_clear_timer(id);
-}
-
-TextSize WebBackend::measureText(const Font& font, std::string_view text)
+TextSize WebBackend::measureLine(const Font& font, std::string_view line)
 {
     const std::string css = cssFont(font);
-    double widest = 0;
-    int lines = 1;
-    std::string line;
-    const auto endLine = [&] {
-        widest = std::max(widest, panyon_page_text_width(line.c_str(), css.c_str()));
-        line.clear();
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (text[i] == '\n') {
-            endLine();
-            ++lines;
-        } else {
-            line += text[i];
-        }
-    }
-    endLine();
-    const double lineHeight = panyon_page_line_height(css.c_str());
-    return {static_cast<float>(widest * kTwipsPerPixel), static_cast<float>(lineHeight * lines * kTwipsPerPixel)};
+    const double width = panyon_page_text_width(std::string(line).c_str(), css.c_str());
+    const double height = panyon_page_line_height(css.c_str());
+    return {static_cast<float>(width * kTwipsPerPixel), static_cast<float>(height * kTwipsPerPixel)};
 }
 
 }  // namespace panyon::web

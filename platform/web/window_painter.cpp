@@ -6,8 +6,10 @@
 #include <string_view>
 
 #include "assets/embedded_assets.h"
+#include "platform/caption_lines.h"
 #include "platform/frame_metrics.h"
 #include "platform/rich_text/rtf_reader.h"
+#include "platform/toolkit.h"
 #include "platform/web/page_imports.h"
 
 namespace panyon::web {
@@ -20,6 +22,9 @@ constexpr std::uint32_t kLight = 0xFFFFFF;      // lit edges
 constexpr std::uint32_t kShadow = 0xA0A0A0;     // inner shaded edges
 constexpr std::uint32_t kDarkShadow = 0x696969; // outer shaded edges
 constexpr std::uint32_t kBarFill = 0x308CC6;    // the filled part of a progress bar
+constexpr std::uint32_t kFaceLight = 0xEFEFEF;  // the scroll bar's face and its lit outer edge
+constexpr std::uint32_t kScrollDarkShadow = 0x767676;  // its outer shaded edges
+constexpr std::uint32_t kScrollShadow = 0x9F9F9F;      // and inner ones
 constexpr double kDefaultUiPoints = 9.0;
 
 std::uint32_t packed(Rgb rgb) { return (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b; }
@@ -51,23 +56,6 @@ Rgb scaledValue(Rgb rgb, int factor, bool lighter)
     return {channel(rgb.r), channel(rgb.g), channel(rgb.b)};
 }
 
-std::vector<std::string> captionLines(const std::string& caption)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '\r' && i + 1 < caption.size() && caption[i + 1] == '\n') continue;
-        if (caption[i] == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += caption[i];
-        }
-    }
-    lines.push_back(line);
-    return lines;
-}
-
 int pixelsForPoints(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
 
 // A raised or sunken box edge: lit and shaded sides of one pixel.
@@ -84,11 +72,12 @@ void drawLines(int id, const std::string& caption, const std::string& font, cons
                bool underline, bool centred, bool middle = false)
 {
     const double lineHeight = panyon_page_line_height(font.c_str());
-    const std::vector<std::string> lines = captionLines(caption);
+    const std::vector<std::string_view> lines = captionLines(caption);
     double y = rect.top;
     if (middle) y += std::floor((rect.height - lineHeight * static_cast<double>(lines.size())) / 2);
     panyon_page_paint_begin(id, rect.left, rect.top, rect.width, rect.height);
-    for (const std::string& line : lines) {
+    for (const std::string_view part : lines) {
+        const std::string line(part);
         const double width = panyon_page_text_width(line.c_str(), font.c_str());
         const double left = centred ? rect.left + (rect.width - width) / 2 : rect.left;
         panyon_page_draw_text(id, line.c_str(), font.c_str(), left, y, packed(colour), underline ? 1 : 0);
@@ -165,7 +154,7 @@ WindowPainter::Look WindowPainter::lookOf(const Control& control) const
     case ControlKind::Frame: look.text = static_cast<const Frame&>(control).caption(); break;
     case ControlKind::Button: {
         const auto& button = static_cast<const CommandButton&>(control);
-        look.value = (buttonLooksPressed(button) ? 1 : 0) | (window_.focused() == &control ? 2 : 0);
+        look.value = (looksPressed(button) ? 1 : 0) | (window_.showsFocus(control) ? 2 : 0);
         break;
     }
     case ControlKind::ProgressBar: {
@@ -314,12 +303,7 @@ void WindowPainter::paintChildWindow(const Control& control, int originX, int or
     case ControlKind::Button: paintButton(static_cast<const CommandButton&>(control), originX, originY); break;
     case ControlKind::ProgressBar: paintProgressBar(static_cast<const ProgressBar&>(control), originX, originY); break;
     case ControlKind::StatusBar: paintStatusBar(static_cast<const StatusBar&>(control), originX, originY); break;
-    case ControlKind::RichTextBox: {
-        // The page's rich-text box lies over this place; beneath it, its background.
-        PixelRect rect = pixelRect(control);
-        panyon_page_fill_rect(id_, rect.left + originX, rect.top + originY, rect.width, rect.height, packed(kWindowBackground));
-        break;
-    }
+    case ControlKind::RichTextBox: paintRichTextBox(static_cast<const RichTextBox&>(control), originX, originY); break;
     default: break;
     }
 }
@@ -366,10 +350,9 @@ void WindowPainter::paintFrame(const Frame& frame, const PixelRect& area)
     panyon_page_paint_end(id_);
 }
 
-bool WindowPainter::buttonLooksPressed(const CommandButton& button) const
+bool WindowPainter::looksPressed(const CommandButton& button) const
 {
-    if (&button == mouseButton_ && mouseOverPressed_) return true;
-    return keyDown_ && window_.focused() == &button;
+    return window_.toolkit().pressedButton() == &button;
 }
 
 void WindowPainter::paintButton(const CommandButton& button, int originX, int originY)
@@ -378,8 +361,8 @@ void WindowPainter::paintButton(const CommandButton& button, int originX, int or
     rect.left += originX;
     rect.top += originY;
     if (rect.empty()) return;
-    const bool pressed = buttonLooksPressed(button);
-    const bool focused = window_.focused() == &button;
+    const bool pressed = looksPressed(button);
+    const bool focused = window_.showsFocus(button);
     const int x = rect.left, y = rect.top, w = rect.width, h = rect.height;
     panyon_page_fill_rect(id_, x, y, w, h, kFace);
     if (pressed) {
@@ -426,9 +409,150 @@ void WindowPainter::paintStatusBar(const StatusBar& bar, int originX, int origin
               Rgb{0, 0, 0}, false, false);
 }
 
-void WindowPainter::openRichText(const RichTextBox& box)
+// The box as the desktop draws it: a sunken frame of two pixels, the text, and the bar.
+constexpr int kRichTextFrame = 2;
+
+PixelRect WindowPainter::textViewOf(const RichTextBox& box) const
 {
     const PixelRect rect = pixelRect(box);
+    return {rect.left + kRichTextFrame, rect.top + kRichTextFrame,
+            std::max(0, rect.width - 2 * kRichTextFrame - ScrollBar::kWidth), std::max(0, rect.height - 2 * kRichTextFrame)};
+}
+
+PixelRect WindowPainter::scrollBarOf(const RichTextBox& box) const
+{
+    const PixelRect view = textViewOf(box);
+    return {view.right(), view.top, ScrollBar::kWidth, view.height};
+}
+
+const RichTextBox* WindowPainter::richTextBox() const
+{
+    for (const Control* child : window_.childWindows()) {
+        if (child->kind() == ControlKind::RichTextBox && child->visible()) return static_cast<const RichTextBox*>(child);
+    }
+    return nullptr;
+}
+
+void WindowPainter::paintRichTextBox(const RichTextBox& box, int originX, int originY)
+{
+    PixelRect rect = pixelRect(box);
+    rect.left += originX;
+    rect.top += originY;
+    if (rect.empty()) return;
+    // Beneath the page's text, its background.
+    panyon_page_fill_rect(id_, rect.left, rect.top, rect.width, rect.height, packed(kWindowBackground));
+    edge(id_, rect.left, rect.top, rect.width, rect.height, kScrollShadow, kLight);
+    edge(id_, rect.left + 1, rect.top + 1, rect.width - 2, rect.height - 2, kScrollDarkShadow, kFaceLight);
+    PixelRect bar = scrollBarOf(box);
+    bar.left += originX;
+    bar.top += originY;
+    if (!bar.empty()) paintScrollBar(bar);
+}
+
+void WindowPainter::paintScrollBar(const PixelRect& bar)
+{
+    scrollBar_.setLength(bar.height);
+    const auto arrowButton = [&](int top, bool up) {
+        const bool pressed = scrollBar_.held() == (up ? ScrollBar::Part::UpArrow : ScrollBar::Part::DownArrow) &&
+                             scrollBar_.partAt(barPointerY_) == scrollBar_.held();
+        const int size = ScrollBar::kWidth;
+        panyon_page_fill_rect(id_, bar.left, top, size, size, kFaceLight);
+        if (pressed) {
+            edge(id_, bar.left, top, size, size, kScrollShadow, kScrollShadow);
+        } else {
+            edge(id_, bar.left, top, size, size, kFaceLight, kScrollDarkShadow);
+            edge(id_, bar.left + 1, top + 1, size - 2, size - 2, kLight, kScrollShadow);
+        }
+        // A black triangle of four rows, seven pixels at its base, in the button's middle.
+        const int shift = pressed ? 1 : 0;
+        for (int row = 0; row < 4; ++row) {
+            const int width = up ? 2 * row + 1 : 7 - 2 * row;
+            panyon_page_fill_rect(id_, bar.left + 7 - width / 2 + shift, top + 6 + row + shift, width, 1, 0x000000);
+        }
+    };
+    const int size = ScrollBar::kWidth;
+    if (bar.height < 2 * size) {
+        panyon_page_fill_rect(id_, bar.left, bar.top, bar.width, bar.height, kFaceLight);
+        return;
+    }
+    arrowButton(bar.top, true);
+    arrowButton(bar.bottom() - size, false);
+    const int trackTop = bar.top + size, trackHeight = bar.height - 2 * size;
+    if (trackHeight > 0) panyon_page_fill_checker(id_, bar.left, trackTop, bar.width, trackHeight, kLight, kFaceLight);
+    if (const int thumb = scrollBar_.thumbHeight(); thumb > 0) {
+        const int top = bar.top + scrollBar_.thumbTop();
+        panyon_page_fill_rect(id_, bar.left, top, size, thumb, kFaceLight);
+        edge(id_, bar.left, top, size, thumb, kFaceLight, kScrollDarkShadow);
+        edge(id_, bar.left + 1, top + 1, size - 2, thumb - 2, kLight, kScrollShadow);
+    }
+}
+
+bool WindowPainter::richTextScrolled(double top, double document, double view)
+{
+    const RichTextBox* box = richTextBox();
+    if (box == nullptr) return false;
+    const int thumbTop = scrollBar_.thumbTop(), thumbHeight = scrollBar_.thumbHeight();
+    scrollBar_.setLength(scrollBarOf(*box).height);
+    scrollBar_.setExtent(document, view, top);
+    if (scrollBar_.thumbTop() == thumbTop && scrollBar_.thumbHeight() == thumbHeight) return false;
+    addDirty(scrollBarOf(*box));
+    return true;
+}
+
+void WindowPainter::scrollTo(double position) { panyon_page_rich_text_scroll_to(id_, position); }
+
+WindowPainter::BarInput WindowPainter::scrollBarPointer(int kind, int button, float x, float y)
+{
+    const RichTextBox* box = richTextBox();
+    if (box == nullptr) return {};
+    const PixelRect bar = scrollBarOf(*box);
+    const double px = x / kTwipsPerPixel, py = y / kTwipsPerPixel;
+    const int along = static_cast<int>(std::floor(py)) - bar.top;
+    const ScrollBar::Part before = scrollBar_.held();
+    const bool wasPressedLook = before != ScrollBar::Part::None && scrollBar_.partAt(barPointerY_) == before;
+    BarInput result;
+    constexpr int kPress = 0, kMove = 1;
+    if (kind == kPress && button == kLeftButton) {
+        if (px < bar.left || px >= bar.right() || py < bar.top || py >= bar.bottom()) return {};
+        barPointerY_ = along;
+        scrollTo(scrollBar_.press(along));
+        result.taken = true;
+        if (scrollBar_.held() != ScrollBar::Part::None && scrollBar_.held() != ScrollBar::Part::Thumb) {
+            panyon_page_scroll_repeat(id_, 1);
+        }
+    } else if (before == ScrollBar::Part::None) {
+        return {};
+    } else if (kind == kMove) {
+        barPointerY_ = along;
+        scrollTo(scrollBar_.drag(along));
+        result.taken = true;
+    } else if (button == kLeftButton) {
+        scrollBar_.release();
+        panyon_page_scroll_repeat(id_, 0);
+        result.taken = true;
+    }
+    const bool pressedLook = scrollBar_.held() != ScrollBar::Part::None && scrollBar_.partAt(barPointerY_) == scrollBar_.held();
+    if (pressedLook != wasPressedLook || scrollBar_.held() != before) {
+        addDirty(bar);
+        result.changed = true;
+    }
+    return result;
+}
+
+void WindowPainter::scrollBarRepeat()
+{
+    const ScrollBar::Part held = scrollBar_.held();
+    // A held arrow repeats while the pointer stays on it; the held track pages on until
+    // the thumb reaches the pointer.
+    const bool arrow = held == ScrollBar::Part::UpArrow || held == ScrollBar::Part::DownArrow;
+    if (held == ScrollBar::Part::None || held == ScrollBar::Part::Thumb) return;
+    if (arrow && scrollBar_.partAt(barPointerY_) != held) return;
+    scrollTo(scrollBar_.repeat(barPointerY_));
+}
+
+void WindowPainter::openRichText(const RichTextBox& box)
+{
+    const PixelRect rect = textViewOf(box);
     panyon_page_rich_text_begin(id_, rect.left, rect.top, rect.width, rect.height, cssFont(box.font()).c_str());
     if (!box.document().empty()) {
         const std::span<const unsigned char> rtf = assets::embeddedFile("help/" + box.document());
@@ -443,57 +567,6 @@ void WindowPainter::openRichText(const RichTextBox& box)
         }
     }
     panyon_page_rich_text_end();
-}
-
-CommandButton* WindowPainter::buttonAt(float x, float y) const
-{
-    const auto inside = [](const Control& c, float px, float py) {
-        return px >= c.left() && px < c.left() + c.width() && py >= c.top() && py < c.top() + c.height();
-    };
-    for (Control* child : window_.childWindows()) {
-        if (!child->visible() || !inside(*child, x, y)) continue;
-        if (auto* frame = dynamic_cast<Frame*>(child)) {
-            for (Control* inner : frame->children()) {
-                if (inner->visible() && inner->takesMouse() && inside(*inner, x - frame->left(), y - frame->top())) {
-                    return dynamic_cast<CommandButton*>(inner);
-                }
-            }
-            return nullptr;
-        }
-        return dynamic_cast<CommandButton*>(child);
-    }
-    return nullptr;
-}
-
-bool WindowPainter::pointerPressed(float x, float y)
-{
-    mouseButton_ = buttonAt(x, y);
-    mouseOverPressed_ = mouseButton_ != nullptr;
-    return mouseOverPressed_;
-}
-
-bool WindowPainter::pointerMoved(float x, float y)
-{
-    if (mouseButton_ == nullptr) return false;
-    const bool over = buttonAt(x, y) == mouseButton_;
-    const bool changed = over != mouseOverPressed_;
-    mouseOverPressed_ = over;
-    return changed;
-}
-
-bool WindowPainter::pointerReleased()
-{
-    const bool changed = mouseOverPressed_;
-    mouseButton_ = nullptr;
-    mouseOverPressed_ = false;
-    return changed;
-}
-
-bool WindowPainter::keyPressed(bool down)
-{
-    const bool changed = keyDown_ != down;
-    keyDown_ = down;
-    return changed;
 }
 
 }  // namespace panyon::web

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/scroll_bar.h"
 #include "platform/window.h"
 
 namespace panyon::web {
@@ -49,14 +50,18 @@ public:
     // Paints every noted area; true when something was painted.
     bool paint();
     void invalidateAll();
-    bool needsPaint() const { return !dirty_.empty(); }
 
-    // The pressed look of a button: held down by the left button (drawn pressed while the
-    // pointer is over it) or by the keyboard. Each returns whether the look changed.
-    bool pointerPressed(float x, float y);
-    bool pointerMoved(float x, float y);
-    bool pointerReleased();
-    bool keyPressed(bool down);
+    // The rich-text box's scroll bar, drawn beside the page's text. The page tells where
+    // its text stands (CSS pixels of the document, the view, its top); the left button on
+    // the bar scrolls the text, in the page, to where the bar says. Each returns whether
+    // the bar's look changed; the pointer ones also whether the bar took the event.
+    bool richTextScrolled(double top, double document, double view);
+    struct BarInput {
+        bool taken = false;
+        bool changed = false;
+    };
+    BarInput scrollBarPointer(int kind, int button, float x, float y);
+    void scrollBarRepeat();
 
 private:
     struct Look {
@@ -79,18 +84,24 @@ private:
     void paintProgressBar(const ProgressBar& bar, int originX, int originY);
     void paintStatusBar(const StatusBar& bar, int originX, int originY);
     void openRichText(const RichTextBox& box);
-    bool buttonLooksPressed(const CommandButton& button) const;
-    CommandButton* buttonAt(float x, float y) const;
+    void paintRichTextBox(const RichTextBox& box, int originX, int originY);
+    void paintScrollBar(const PixelRect& bar);
+    // The box's sunken frame, the page's text inside it and the bar at its right.
+    PixelRect textViewOf(const RichTextBox& box) const;
+    PixelRect scrollBarOf(const RichTextBox& box) const;
+    const RichTextBox* richTextBox() const;
+    void scrollTo(double position);
+    // The button's look as the model has it (Toolkit::pressedButton, Window::showsFocus).
+    bool looksPressed(const CommandButton& button) const;
 
     int id_;
     Window& window_;
     std::vector<Look> drawnLooks_;
     std::vector<std::vector<Look>> childLooks_;
     std::vector<PixelRect> dirty_;
-    CommandButton* mouseButton_ = nullptr;  // the button the left press went down on
-    bool mouseOverPressed_ = false;
-    bool keyDown_ = false;
     bool richTextOpened_ = false;
+    ScrollBar scrollBar_;
+    int barPointerY_ = 0;  // where the left button holds the bar, on the bar
 };
 
 }  // namespace panyon::web

@@ -4,8 +4,9 @@ device and no session bus: a battle with beeps from key presses, a pause, the he
 opened and closed, and the quit button. The program must
 
 - start no process: no execve after its own, no fork (a clone that is not a thread);
-- write nothing: no file opened for writing, created, renamed, removed or linked, no
-  folder made (the sound library's cache under ~/.cache among them);
+- write nothing but the session's replay (~/.local/state/panyongame/replays/, the folders
+  to it made): no other file opened for writing, created, renamed, removed or linked, no
+  other folder made (the sound library's cache under ~/.cache among them);
 - open no file of the current directory, where files named as Qt names fonts it holds in
   memory lie planted ("parsed as a font" would show as an open of one of them);
 - say nothing on standard error, its beeps included;
@@ -100,21 +101,29 @@ def names_current_directory(name, args, path, workdir):
     return not from_descriptor or args.startswith("AT_FDCWD")
 
 
-def findings(calls, workdir):
-    """What the trace shows that the program must not do, one line each."""
+def findings(calls, workdir, replays):
+    """What the trace shows that the program must not do, one line each. The session's
+    replay may be written in the replays folder, which may be made with those above it."""
     found = []
+
+    def the_replay(name, path):
+        if path is None:
+            return False
+        if name in ("mkdir", "mkdirat"):
+            return replays == path or replays.startswith(path.rstrip("/") + "/")
+        return re.fullmatch(re.escape(replays) + r"/\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.replay", path) is not None
     execs = [c for c in calls if c[1] in ("execve", "execveat")]
     for call in execs[1:]:
         found.append("started a program: %s(%s) = %s" % call[1:])
     for pid, name, args, result in calls:
         if name in ("fork", "vfork") or (name in ("clone", "clone3") and "CLONE_THREAD" not in args):
             found.append("made a process: %s(%s) = %s" % (name, args, result))
-        if name in OPEN_CALLS and succeeded(result) and \
-                (name == "creat" or any(flag in args for flag in WRITE_FLAGS)):
-            found.append("opened for writing: %s(%s) = %s" % (name, args, result))
-        if name in CHANGING_CALLS and succeeded(result):
-            found.append("changed the file system: %s(%s) = %s" % (name, args, result))
         path = first_path(args)
+        if name in OPEN_CALLS and succeeded(result) and \
+                (name == "creat" or any(flag in args for flag in WRITE_FLAGS)) and not the_replay(name, path):
+            found.append("opened for writing: %s(%s) = %s" % (name, args, result))
+        if name in CHANGING_CALLS and succeeded(result) and not the_replay(name, path):
+            found.append("changed the file system: %s(%s) = %s" % (name, args, result))
         if name not in PROCESS_CALLS + ("getcwd",) and path is not None and names_current_directory(name, args, path, workdir):
             found.append("looked in the current directory: %s(%s) = %s" % (name, args, result))
     return found
@@ -238,10 +247,15 @@ class QuietSession(GameTestCase):
 
         calls = read_trace(self.trace_path)
         self.assertGreater(len([c for c in calls if c[1] in OPEN_CALLS]), 50, "the trace records the opens")
-        found = findings(calls, os.path.realpath(self.workdir))
+        replays = os.path.join(self.home, ".local", "state", "panyongame", "replays")
+        found = findings(calls, os.path.realpath(self.workdir), replays)
         self.assertFalse(found, "the program must not:\n" + "\n".join(found))
         self.assertEqual(self.desktop.program_stderr(), "")
-        self.assertEqual(os.listdir(self.home), [], "nothing was left in the home folder")
+        self.assertEqual(os.listdir(self.home), [".local"], "nothing but the replay was left in the home folder")
+        kept = os.listdir(replays)
+        self.assertEqual(len(kept), 1, kept)
+        with open(os.path.join(replays, kept[0]), encoding="utf-8") as replay:
+            self.assertTrue(replay.read().endswith("# the program ended with status 0\n"))
         # A level-up beeps too, so there may be more rings than key presses.
         self.assertGreaterEqual(self.desktop.bells_rung(KEY_PRESSES), KEY_PRESSES)
 

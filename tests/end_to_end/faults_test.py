@@ -4,10 +4,15 @@ another program destroying one of the game's windows. The program ends cleanly w
 line saying why where it cannot go on, and never runs on without a window to be seen."""
 
 import os
+import shutil
 import signal
+import socket
+import tempfile
+import threading
 
 import game_case
-from game_case import BATTLE_PAUSED, HELP, HELP_BUTTON, HELP_CLOSE_BUTTON, GameTestCase
+from game_case import (BATTLE_PAUSED, HELP, HELP_BUTTON, HELP_CLOSE_BUTTON, QUIT_BOX, QUIT_BUTTON,
+                       GameTestCase)
 import views
 
 EXIT_TIMEOUT = 10.0
@@ -90,6 +95,58 @@ class WindowDestroyed(GameCase):
         self.assertProgramRuns()
         # The battle window's close box, through the window manager.
         self.desktop.run_tool(["wmctrl", "-i", "-c", battle.id])
+        self.assertEqual(self.desktop.wait_for_exit(EXIT_TIMEOUT), 0)
+        self.assertEqual(self.error_lines(), [])
+
+    def test_a_destroyed_quit_box_counts_as_answered_so_the_program_ends(self):
+        title = self.title_window()
+        self.desktop.move(title.centre_of(*QUIT_BUTTON))
+        self.desktop.click(1)
+        self.destroy(self.desktop.find_window(QUIT_BOX))
+        self.assertEqual(self.desktop.wait_for_exit(EXIT_TIMEOUT), 0, "the box's OK ends the program")
+        self.assertEqual(self.error_lines(), [])
+
+
+class SilentSocket:
+    """A socket that takes every connection and never says a word, as a stopped bus daemon
+    does."""
+
+    def __init__(self, path):
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(16)
+        self.taken = []
+        threading.Thread(target=self._take, daemon=True).start()
+
+    def _take(self):
+        try:
+            while True:
+                self.taken.append(self.listener.accept()[0])
+        except OSError:
+            pass
+
+    def close(self):
+        for connection in self.taken:
+            connection.close()
+        self.listener.close()
+
+
+class MuteSessionBus(GameCase):
+    """The session bus accepts and never answers: the game needs none and starts all the same."""
+
+    def setUp(self):
+        folder = tempfile.mkdtemp(prefix="panyon-bus-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        bus = SilentSocket(os.path.join(folder, "bus"))
+        self.addCleanup(bus.close)
+        self.environment = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(folder, "bus")}
+        super().setUp()
+
+    def test_the_title_window_comes_and_the_quit_box_ends_the_program(self):
+        title = self.title_window()
+        self.desktop.move(title.centre_of(*QUIT_BUTTON))
+        self.desktop.click(1)
+        self.desktop.key(self.desktop.find_window(QUIT_BOX), "Return")
         self.assertEqual(self.desktop.wait_for_exit(EXIT_TIMEOUT), 0)
         self.assertEqual(self.error_lines(), [])
 

@@ -40,13 +40,15 @@ class GameTestCase(unittest.TestCase):
 
     window_manager = False
     environment = {}
+    arguments = ()
 
     def setUp(self):
         script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
         case = self.id().split(".", 1)[-1]
         self.desktop = Desktop(_settings["program"],
                                os.path.join(_settings["shots"], script, case),
-                               window_manager=self.window_manager, environment=self.environment)
+                               window_manager=self.window_manager, environment=self.environment,
+                               arguments=self.arguments)
         self.addCleanup(self.desktop.stop)
         self.desktop.start()
         self.addCleanup(self._keep_last_screen)

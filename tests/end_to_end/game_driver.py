@@ -189,8 +189,11 @@ class Window:
 class Desktop:
     """A private X server with the program running on it."""
 
-    def __init__(self, program, shots_dir, window_manager=False, environment=None):
+    screen = SCREEN  # the X server's screen: width x height x depth
+
+    def __init__(self, program, shots_dir, window_manager=False, environment=None, arguments=()):
         self.program = program
+        self.arguments = list(arguments)
         self.shots_dir = shots_dir
         self.window_manager = window_manager
         self.extra_environment = dict(environment or {})
@@ -221,7 +224,7 @@ class Desktop:
         try:
             with open(os.path.join(self.shots_dir, "xvfb.log"), "wb") as log:
                 self.xvfb = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
                      "-dpi", "96", "-nolisten", "tcp", "-noreset"],
                     pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log,
                     stderr=subprocess.STDOUT, start_new_session=True)
@@ -296,8 +299,18 @@ class Desktop:
             env["XDG_RUNTIME_DIR"] = self.runtime_dir
         with open(os.path.join(self.shots_dir, "program.log"), "wb") as log:
             self.app = subprocess.Popen(
-                [self.program], env=env, stdin=subprocess.DEVNULL, stdout=log,
+                [self.program] + self.arguments, env=env, stdin=subprocess.DEVNULL, stdout=log,
                 stderr=subprocess.STDOUT, start_new_session=True)
+
+    def start_program(self, arguments=()):
+        """Starts the program again on the same server, with these arguments, once the one
+        started before has ended."""
+        if self.app is not None and self.app.poll() is None:
+            raise RuntimeError("the program started before is still running")
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+        self.arguments = list(arguments)
+        self._start_program()
 
     def stop(self):
         """Ends the program (if still running) and the X server; safe to call twice."""

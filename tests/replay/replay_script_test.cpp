@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/replay/json.h"
+#include "tools/replay/members.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/script.h"
 
@@ -114,6 +115,63 @@ TEST(ReplayScript, KeyAndClickLines)
         EXPECT_EQ(click.form, c.form) << c.line;
         EXPECT_EQ(click.control, c.control) << c.line;
         EXPECT_EQ(click.control.text(), std::string(c.line).substr(12, c.control.text().size())) << c.line;
+    }
+}
+
+TEST(ReplayScript, WindowRequestAndShiftedKeyLines)
+{
+    const auto key = parseLine("key Form3 9 1");
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(std::get<KeyCommand>(*key).code, 9);
+    EXPECT_EQ(std::get<KeyCommand>(*key).shift, 1);
+    EXPECT_EQ(std::get<KeyCommand>(*parseLine("key Form1 65")).shift, 0);
+
+    const auto close = std::get<WindowRequestCommand>(*parseLine("close Form1"));
+    EXPECT_EQ(close.kind, WindowRequestKind::Close);
+    EXPECT_EQ(close.form, 1);
+    const auto lost = std::get<WindowRequestCommand>(*parseLine("lost Form6"));
+    EXPECT_EQ(lost.kind, WindowRequestKind::Lost);
+    EXPECT_EQ(lost.form, 6);
+}
+
+// A check's value may be written in any form that reads as the same value; it is kept as a
+// step line writes that value, which is what the replayed value is compared with.
+TEST(ReplayScript, CheckValuesAreKeptAsAStepLineWritesThem)
+{
+    struct Case {
+        const char* line;
+        const char* member;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"check battle.ANT.Left 2520.0", "battle.ANT.Left", "2520"},
+        {"check battle.ANT.Left 2.5200e3 # comment", "battle.ANT.Left", "2520"},
+        {"check battle.TEKI(4).Top -9916.666667", "battle.TEKI(4).Top", "-9916.66699"},
+        {"check battle.ANT.Top -0", "battle.ANT.Top", "-0"},
+        {"check battle.ANT.Top null", "battle.ANT.Top", "null"},
+        {"check module1.totalPoint -00012", "module1.totalPoint", "-12"},
+        {"check clock 4294967295", "clock", "4294967295"},
+        {"check battle.Timer2.Enabled false", "battle.Timer2.Enabled", "false"},
+        {"check battle.ANT.Picture null", "battle.ANT.Picture", "null"},
+        {"check module1.crlf \"\\r\\n\"", "module1.crlf", "\"\\r\\n\""},
+        {"check battle.Caption \"a # b\"  # a comment", "battle.Caption", "\"a # b\""},
+        {"check battle.Caption \"\\u3042\\/\\ud83d\\ude00\\u0001\"", "battle.Caption", "\"あ/\xf0\x9f\x98\x80\\u0001\""},
+        {"check open [ \"Form3\" ,\"Form1\"]", "open", "[\"Form3\",\"Form1\"]"},
+        {"check open []", "open", "[]"},
+    };
+    for (const Case& c : cases) {
+        const auto command = parseLine(c.line);
+        ASSERT_TRUE(command.has_value()) << c.line;
+        const auto& check = std::get<CheckCommand>(*command);
+        EXPECT_EQ(check.member->name, c.member) << c.line;
+        EXPECT_EQ(check.value, c.value) << c.line;
+    }
+    for (const char* bad : {"check battle.Caption \"\\ud83d\"", "check battle.Caption \"\\u007f\"",
+                            "check battle.Caption \"\\x41\"", "check battle.Caption \"a\tb\"",
+                            "check battle.Caption \"\xc2\x85\"", "check open [\"Form1\" \"Form3\"]",
+                            "check open [\"Form1\"", "check module1.rank true", "check battle.Timer1.Enabled 1",
+                            "check battle.Caption \"a\"b", "check module1.crlf null"}) {
+        EXPECT_NE(errorOf(bad), "") << bad;
     }
 }
 
@@ -242,7 +300,7 @@ TEST(ReplayScript, MessagesEscapeAndCutTheTokensTheyShow)
     const std::string sevens(kShownTokenBytes, '7');
     const Case cases[] = {
         {"wait \x1b[2J\x1b]0;title\x07", R"(not "\x1b[2J\x1b]0;title\x07")"},
-        {"ab\0cd 1"s, R"(unknown command "ab\x00cd" (the commands are rand, wait, move, down, up, key, click))", true},
+        {"ab\0cd 1"s, R"(unknown command "ab\x00cd" (the commands are rand, wait, move, down, up, key, click, close, lost, check))", true},
         {"key Form1 \x7f", R"(not "\x7f")"},
         {"key Form1 \xc2\x9b" "31m", R"(not "\xc2\x9b31m")"},  // the C1 control CSI
         {"key Form1 \xff\xfe", R"(not "\xff\xfe")"},
@@ -350,6 +408,30 @@ TEST(ReplayScript, LineNumbersPastTwoToTheThirtyFirst)
         ADD_FAILURE() << "a bad line was read";
     } catch (const ScriptError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("line 2147483650: MS must be a whole number", 0), 0u) << error.what();
+    }
+}
+
+// The script's bytes are counted over its lines that are not empty, each with its end: a
+// script of exactly the most the tool reads is read, one byte more is refused at the line
+// that passes it, and empty lines in between count for nothing.
+TEST(ReplayScript, AScriptIsReadUpToItsLongestAndRefusedPastIt)
+{
+    constexpr std::size_t kLine = 1 << 20;  // a comment line of 1 MiB, its end included
+    const std::string comment = "#" + std::string(kLine - 2, 'x') + "\n";
+    std::string whole;
+    for (std::size_t i = 0; i < kLongestScriptBytes / kLine; ++i) whole += comment + "\n\n";
+    {
+        std::istringstream in(whole);
+        EXPECT_TRUE(readScript(in).empty());
+    }
+    std::istringstream in(whole + "w");
+    try {
+        readScript(in);
+        ADD_FAILURE() << "a script past the longest was read";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(std::string(error.what()), "line " + std::to_string(3 * (kLongestScriptBytes / kLine) + 1) +
+                                                 ": the script goes on past " + std::to_string(kLongestScriptBytes) +
+                                                 " bytes (empty lines not counted), the most the tool reads");
     }
 }
 

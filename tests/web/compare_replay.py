@@ -27,8 +27,8 @@ JOBS = max(1, min(6, len(os.sched_getaffinity(0))))
 # stage clears.
 KEPT_SEEDS = [48, 495, 525, 554, 611, 665, 802]
 
-# Numbers as a script may write them: the WebAssembly build reads them through strtod, the
-# native one through from_chars, and both must take and refuse the same ones.
+# Numbers as a script may write them: both builds read them through the C library's strtof
+# (tools/replay/decimal_reading.h), each its own, and both must take and refuse the same ones.
 DECIMAL_TOKENS = ["2767.5", "-0", "0", ".5", "-.5", "5.", "1e3", "1E3", "1e+3", "1e-3", "00012", "4.9e-324",
                   "1e-320", "2.4e-324", "1e-999", "1e999", "3.4028235e38", "3.4028236e38", "+1", "0x10", "-0x1p3",
                   "inf", "-INFINITY", "nan", "nan(1)", "1e", "1.2.3", "..", "-", "e5", "1_0"]

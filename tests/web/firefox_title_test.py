@@ -32,14 +32,18 @@ BACKGROUND_SHARE = 0.06
 
 
 class Firefox:
-    def __init__(self):
+    # headless=False: a window on the X display of env's DISPLAY; launcher as for Chromium
+    # (page_driver.Browser).
+    def __init__(self, headless=True, env=None, launcher=(), size=(800, 600)):
         self.profile = tempfile.mkdtemp(prefix="panyon-firefox-")
         binary = os.environ.get("PANYON_FIREFOX") or shutil.which("firefox-esr") or shutil.which("firefox")
         if not binary:
             raise RuntimeError("firefox-esr is not installed (bash scripts/setup.sh installs it)")
-        self.process = subprocess.Popen([binary, "--headless", "--no-remote", "--profile", self.profile,
-                                         "--remote-debugging-port=0", "--window-size=800,600"],
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.process = subprocess.Popen(list(launcher) + [binary] + (["--headless"] if headless else []) +
+                                        ["--no-remote", "--profile", self.profile, "--remote-debugging-port=0",
+                                         "--window-size=%d,%d" % size],
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        env=env)
         address = None
         deadline = time.monotonic() + 60
         while address is None and time.monotonic() < deadline:

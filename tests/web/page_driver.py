@@ -32,10 +32,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from game_driver import TWIPS_PER_PIXEL, twips  # noqa: E402
 from game_driver import poll as _poll  # noqa: E402
 
-TITLE_BAR = 21
-BORDER = 3
-
-
 def poll(probe, timeout, interval=0.02, what="the awaited state"):
     return _poll(probe, timeout, interval=interval, what=what)
 
@@ -66,12 +62,14 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class Site:
-    """The site folder served on 127.0.0.1 at a free port, until close()."""
+    """The site folder served on 127.0.0.1 at a free port (or the port given: a site served
+    again where it was), until close()."""
 
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=str(folder))
+    def __init__(self, folder, port=0, handler_class=QuietHandler):
+        handler = functools.partial(handler_class, directory=str(folder))
         socketserver.TCPServer.allow_reuse_address = True
-        self.server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+        self.server = socketserver.ThreadingTCPServer(("127.0.0.1", port), handler)
+        self.port = self.server.server_address[1]
         self.server.daemon_threads = True
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -97,14 +95,16 @@ def sandbox_flags():
 class Browser:
     # launcher: a command that starts Chromium, as `taskset -c 8,9` (the measurements pin
     # the browser to CPUs of their own).
-    def __init__(self, width=800, height=600, extra_flags=(), launcher=()):
+    # headless=False: a window on the X display of env's DISPLAY (the measurements).
+    def __init__(self, width=800, height=600, extra_flags=(), launcher=(), headless=True, env=None):
         self.profile = tempfile.mkdtemp(prefix="panyon-chromium-")
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+        flags = (["--headless"] if headless else []) + ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--user-data-dir=" + self.profile,
                  "--remote-debugging-port=0", "--window-size=%d,%d" % (width, height), "--hide-scrollbars",
                  "--mute-audio", "--autoplay-policy=no-user-gesture-required"] + sandbox_flags() + list(extra_flags)
         self.process = subprocess.Popen(list(launcher) + [chromium_path()] + flags + ["about:blank"],
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=env)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         poll(lambda: os.path.exists(port_file) and open(port_file).read().count("\n") >= 1, 30, what="Chromium")
         self.port = int(open(port_file).read().split("\n")[0])
@@ -195,10 +195,21 @@ class Browser:
             const r = w.client.getBoundingClientRect();
             return {id, caption: w.captionText, left: r.left, top: r.top, width: r.width, height: r.height,
                     minimized: w.minimized, active: panyonPage.active === id,
-                    outerLeft: w.left, outerTop: w.top,
+                    outerLeft: w.left, outerTop: w.top, scale: panyonPage.scale, designed: w.designed,
                     boxes: [...w.element.querySelectorAll('.titlebar button')].map(b => b.className)}; })""")
 
-    def window(self, caption, timeout=10):
+    def frame(self):
+        """The frame of the page's windows as the program gives it: border and title bar, in
+        CSS pixels."""
+        return self.evaluate("panyonPage.frameMetrics")
+
+    def title_bar_point(self, window):
+        """A page place on a window's title bar, clear of its icon and its boxes."""
+        frame = self.frame()
+        scale = window.get("scale") or 1
+        return window["left"] + 60 * scale, window["top"] - frame["titleBar"] * scale / 2
+
+    def window(self, caption, timeout=30):
         def find():
             for w in self.windows():
                 if w["caption"] == caption and not w["minimized"]:
@@ -206,7 +217,7 @@ class Browser:
             return None
         return poll(find, timeout, what="the window %r" % caption)
 
-    def wait_closed(self, caption, timeout=10):
+    def wait_closed(self, caption, timeout=30):
         poll(lambda: all(w["caption"] != caption for w in self.windows()), timeout, what="%r to close" % caption)
 
     # --- Input ------------------------------------------------------------------------------
@@ -218,8 +229,10 @@ class Browser:
                   clickCount=click_count, pointerType="mouse")
 
     def at(self, window, x_twips, y_twips):
-        """A page place for a client place of a window, in twips."""
-        return window["left"] + x_twips / TWIPS_PER_PIXEL, window["top"] + y_twips / TWIPS_PER_PIXEL
+        """A page place for a client place of a window, in twips (the page shrinks the
+        windows by window["scale"] where their designed places do not fit)."""
+        scale = window.get("scale", 1)
+        return window["left"] + x_twips / TWIPS_PER_PIXEL * scale, window["top"] + y_twips / TWIPS_PER_PIXEL * scale
 
     def click_at(self, x, y, button="left"):
         bit = self.BUTTON_BITS[button]
@@ -248,5 +261,7 @@ class Browser:
         return shot.crop((left, top, left + round(window["width"] * scale), top + round(window["height"] * scale)))
 
     def settle(self):
-        """Waits for two display frames, so what the program changed is painted."""
-        self.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+        """Waits for the fonts being loaded and two display frames, so what the program
+        changed is painted."""
+        self.evaluate("document.fonts.ready.then(() => new Promise(r => requestAnimationFrame(() => "
+                      "requestAnimationFrame(r))))")

@@ -1,10 +1,7 @@
-// The page's events as the model's inputs: every key the desktop gives a virtual-key code
-// gets the same code from the page, and pointer places come in as twips held to what a
-// display can reach.
+// The page's events as the model's inputs: every key the desktop gives a virtual key gets
+// the same one from the page, and pointer places come in as twips.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <string_view>
 
 #include "platform/web/page_input.h"
@@ -19,7 +16,7 @@ namespace {
 
 using panyon::web::PointerKind;
 using panyon::web::pointerInput;
-using panyon::web::virtualKeyCode;
+using panyon::web::virtualKey;
 
 struct KeyCase {
     std::string_view domKey;  // KeyboardEvent.key
@@ -62,10 +59,10 @@ const KeyCase kKeys[] = {
 TEST(PageInput, KeysHaveTheDesktopsCodes)
 {
     for (const KeyCase& key : kKeys) {
-        EXPECT_EQ(virtualKeyCode(key.domKey), key.code) << "page key \"" << key.domKey << "\"";
+        EXPECT_EQ(panyon::codeOf(virtualKey(key.domKey)), key.code) << "page key \"" << key.domKey << "\"";
 #ifdef PANYON_HAS_QT_KEYS
         if (key.qtKey != 0) {
-            EXPECT_EQ(panyon::qt::virtualKeyCode(key.qtKey), key.code) << "Qt key of \"" << key.domKey << "\"";
+            EXPECT_EQ(panyon::codeOf(panyon::qt::virtualKey(key.qtKey)), key.code) << "Qt key of \"" << key.domKey << "\"";
         }
 #endif
     }
@@ -77,33 +74,13 @@ TEST(PageInput, PointerEventsBecomeInputsInTwips)
     EXPECT_EQ(press.kind, panyon::InputKind::MouseDown);
     EXPECT_EQ(press.button, 2);
     EXPECT_EQ(press.shift, 1);
-    EXPECT_FLOAT_EQ(press.x, 157.5f);
-    EXPECT_FLOAT_EQ(press.y, 300);
+    EXPECT_EQ(press.x, 157.5);
+    EXPECT_EQ(press.y, 300);
     const panyon::Input move = pointerInput(PointerKind::Move, 0, 5, 0, 1, 2);
     EXPECT_EQ(move.kind, panyon::InputKind::MouseMove);
-    EXPECT_EQ(move.button, 5) << "a move carries the buttons held";
+    EXPECT_EQ(move.held, 5) << "a move carries the buttons held";
+    EXPECT_EQ(move.button, 0);
     EXPECT_EQ(pointerInput(PointerKind::Release, 4, 0, 0, 0, 0).kind, panyon::InputKind::MouseUp);
-}
-
-TEST(PageInput, PlacesFarOutsideAreHeldToTheDisplaysReach)
-{
-    struct Case {
-        double pixels;
-        float twips;
-    };
-    const Case cases[] = {
-        {-3.0e9, panyon::kPointerReachMinTwips},
-        {4.0e9, panyon::kPointerReachMaxTwips},
-        {1e300, panyon::kPointerReachMaxTwips},
-        {-std::numeric_limits<double>::infinity(), panyon::kPointerReachMinTwips},
-        {std::nan(""), 0},
-        {-32768, -32768 * 15.0f},
-    };
-    for (const Case& c : cases) {
-        const panyon::Input input = pointerInput(PointerKind::Move, 0, 0, 0, c.pixels, c.pixels);
-        EXPECT_EQ(input.x, c.twips) << c.pixels;
-        EXPECT_EQ(input.y, c.twips) << c.pixels;
-    }
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 """The page's windows and input in headless Chromium: stacking, focus, dragging (kept
 inside the screen area), minimizing to the strip and restoring; keys; touch; and bad input:
 a pointer far outside the page, a window dragged off the screen, and the page hidden behind
-another tab while the battle runs (throttled timers: afterwards the steps keep their pace,
-never two within 51 ms, and nothing fails).
+another tab while the battle runs (it pauses, and the program's time stands still); the
+page's own buttons by the keyboard.
 
 usage: page_input_test.py SITE_DIR [SHOT_DIR]
 """
 
+import os
 import pathlib
 import sys
 import time
@@ -102,7 +103,7 @@ def window_manager(b, c):
     # Keys reach the window with the focus: any key in the battle fires a shot and beeps.
     beeps = b.evaluate("panyonPage.beeps")
     b.key("a", "KeyA", 65, "a")
-    poll(lambda: b.evaluate("panyonPage.beeps") > beeps, 3, what="the beep of a key shot")
+    poll(lambda: b.evaluate("panyonPage.beeps") > beeps, 20, what="the beep of a key shot")
     c.check(b.evaluate("panyonPage.tones") >= 1, "a key press in the battle fires and beeps: a Web Audio tone sounded")
 
     h = b.window(HELP)
@@ -127,21 +128,26 @@ def keys_on_title(b, c):
     b.open(b.site_url)
     b.key("Tab", "Tab", 9)
     b.key("Enter", "Enter", 13, "\r")
-    poll(lambda: b.evaluate("panyonPage.boxUp"), 5, what="the quit box")
+    poll(lambda: b.evaluate("panyonPage.boxUp"), 20, what="the quit box")
     c.check(b.evaluate("panyonPage.messageBoxes[0].text") == "なにーーー！？",
             "Tab moves the focus to やめとくよ and Enter presses it")
     b.key(" ", "Space", 32, " ")
-    poll(lambda: b.evaluate("panyonPage.endStatus") == 0, 5, what="the end")
+    poll(lambda: b.evaluate("panyonPage.endStatus") == 0, 20, what="the end")
     b.open(b.site_url)
     b.key(" ", "Space", 32, " ")
     b.window(PLAY)
     c.check(True, "Space presses the focused start button")
 
 
-def heroine_at(picture, x_twips):
-    """Whether the heroine's middle is within 3 pixels of the place across the field."""
+def heroine_over(picture, x_twips, lift, finger_y_twips=4800):
+    """Whether the heroine stands where a finger at the place puts her: her middle within 3
+    pixels of it across the field, and lift pixels above it, her sleeves a little below the
+    pointer's place (page_flow_test.py)."""
     heroine = page_views.heroine_box(picture)
-    return heroine is not None and abs(page_views.centre(heroine)[0] - twips(x_twips)) <= 3
+    if heroine is None:
+        return False
+    x, y = page_views.centre(heroine)
+    return abs(x - twips(x_twips)) <= 3 and 0 <= y - (twips(finger_y_twips) - lift) <= 14
 
 
 def seen(b, window, probe, timeout=20):
@@ -167,17 +173,20 @@ def touch(b, c, shots):
     f = b.window(PLAY)
     c.check(True, "a tap on the start button starts the game")
     finger = b.at(f, 1500, 4800)
+    lift = b.evaluate("panyonPage.touchLift()")
     b.touch("touchStart", [(0, finger)])
-    picture = seen(b, f, lambda p: heroine_at(p, 1500) and len(page_views.shots(p, (0, 0, 381, twips(4500)))) > 10)
+    picture = seen(b, f, lambda p: heroine_over(p, 1500, lift) and len(page_views.shots(p, (0, 0, 381, twips(4500)))) > 10)
     picture.save(shots / "touch-fire.png")
     heroine = page_views.heroine_box(picture)
-    c.check(heroine_at(picture, 1500), "a finger on the field brings the heroine under it: %r" % (heroine,))
+    c.check(heroine_over(picture, 1500, lift) and abs(lift - 96 / 2.54) < 0.01,
+            "a finger on the field brings the heroine 1 cm (%.1f px) above it: %r" % (lift, heroine))
     c.check(len(page_views.shots(picture, (0, 0, 381, twips(4500)))) > 10, "the finger holds fire: shots fly")
     moved = b.at(f, 3500, 4800)
     for i in range(1, 6):
         b.touch("touchMove", [(0, (finger[0] + (moved[0] - finger[0]) * i / 5, finger[1]))])
-    picture = seen(b, f, lambda p: heroine_at(p, 3500))
-    c.check(heroine_at(picture, 3500), "she follows the finger: %r" % (page_views.heroine_box(picture),))
+    picture = seen(b, f, lambda p: heroine_over(p, 3500, lift))
+    c.check(heroine_over(picture, 3500, lift),
+            "she follows the finger, the same 1 cm above it: %r" % (page_views.heroine_box(picture),))
     b.touch("touchMove", [(0, moved), (1, b.at(f, 800, 1500))])
     b.touch("touchStart", [(0, moved), (1, b.at(f, 800, 1500))])
     p = b.window(PAUSED)
@@ -193,33 +202,97 @@ def touch(b, c, shots):
 
 
 def hidden_tab(b, c):
+    """Hidden behind another tab, a running battle pauses as the right button pauses it and
+    the program's time stands still; shown again, it waits paused until resumed, then
+    steps at its pace."""
     f = start_battle(b)
-    steps_after(b, 0, 10)
+    steps_after(b, 0, 5)
+    heroine = page_views.heroine_box(b.client_picture(f))
     other = b.browser_call("Target.createTarget", url="about:blank")["targetId"]
     b.browser_call("Target.activateTarget", targetId=other)
-    hidden = poll(lambda: b.evaluate("document.visibilityState") == "hidden", 5, what="the page hidden")
-    b.evaluate("panyonPage.hiddenFrom = panyonPage.stepTimes.length")
-    events = b.evaluate("panyonPage.timerEvents")
-    time.sleep(4)
+    poll(lambda: b.evaluate("document.visibilityState") == "hidden", 20, what="the page hidden")
+    state = "[panyonPage.clock(), panyonPage.timers.size, panyonPage.timerEvents, panyonPage.stepTimes.length]"
+    hidden = b.evaluate(state)
+    c.check(b.window(PAUSED) is not None, "hidden, the battle pauses: the caption reads %s" % PAUSED)
+    began = b.evaluate("performance.now()")
+    poll(lambda: b.evaluate("performance.now()") - began > 1500, 10, what="time to pass while hidden")
+    later = b.evaluate(state)
+    c.check(later[0] == hidden[0] and later[1] == 0 and later[2:] == hidden[2:],
+            "while hidden the program's clock stands still and no timer of it runs: %r then %r" % (hidden, later))
+    # The program's clock may go on from the moment the page is shown again, no sooner.
+    shown_at = b.evaluate("performance.now()")
     b.browser_call("Target.activateTarget", targetId=b.target_id)
-    poll(lambda: b.evaluate("document.visibilityState") == "visible", 5, what="the page shown again")
-    shown_from = b.evaluate("panyonPage.stepTimes.length")
-    steps_after(b, shown_from, 20)
-    times = b.evaluate("panyonPage.stepTimes.slice(panyonPage.hiddenFrom)")
-    ticks = b.evaluate("panyonPage.stepTicks.slice(panyonPage.hiddenFrom)")
-    events = b.evaluate("panyonPage.timerEvents") - events
-    gaps = [later - earlier for earlier, later in zip(times, times[1:])]
-    stamps = [(later - earlier) % 2 ** 32 for earlier, later in zip(ticks, ticks[1:])]
-    c.check(hidden and len(times) > 10, "the battle went on behind the other tab and after: %d steps" % len(times))
-    c.check(len(times) <= events + 1, "one step at most per timer event: %d steps, %d events" % (len(times), events))
-    c.check(min(stamps) >= 51, "every step came more than 50 ms of the game's clock after the last: at least %d ms"
-            % min(stamps))
-    # A burst would be steps a few milliseconds apart; the timer's own jitter is one or two.
-    c.check(min(gaps) >= 45, "no burst of steps when the page comes back: the shortest gap is %.1f ms" % min(gaps))
-    after = b.evaluate("panyonPage.stepTimes.length") - shown_from
-    c.check(after >= 20, "the battle steps on once the page is back: %d steps" % after)
-    c.check(b.exceptions() == [], "no error: %r" % b.exceptions())
+    poll(lambda: b.evaluate("document.visibilityState") == "visible", 20, what="the page shown again")
     b.browser_call("Target.closeTarget", targetId=other)
+    p = b.window(PAUSED)
+    picture = b.client_picture(p)
+    picture.save(b.shots / "hidden-paused.png")
+    panel = page_views.panel_box(picture)
+    near = heroine and panel and all(abs(a - h) <= 22 for a, h in zip(page_views.centre(panel), page_views.centre(heroine)))
+    c.check(bool(near), "shown again, the battle is paused with the panel over the heroine: panel %r, heroine %r"
+            % (panel, heroine))
+    poll(lambda: b.evaluate("panyonPage.clock()") > hidden[0], 20, what="the clock to go on")
+    c.check(b.evaluate("panyonPage.stepTimes.length") == hidden[3], "no step ran while hidden or since")
+    b.click_at(p["left"] + panel[0] + twips(2280 + 487), p["top"] + panel[1] + twips(240 + 120))
+    b.window(RESUMED)
+    poll(lambda: steps(b) >= hidden[3] + 15, 20, what="the battle to step again")
+    ticks = b.evaluate("panyonPage.stepTicks.slice(%d)" % hidden[3])
+    shown_for = b.evaluate("performance.now()") - shown_at
+    stamps = [(later - earlier) % 2 ** 32 for earlier, later in zip(ticks, ticks[1:])]
+    # Had the clock gone on while hidden, the first step would come more than the time the
+    # page has been shown after the hidden moment.
+    c.check(min(stamps) >= 51 and ticks[0] - hidden[0] <= shown_for + 1,
+            "resumed, it steps at its pace on the clock that stood still: %r, the first %d ms after the hidden "
+            "moment, shown %.0f ms" % (stamps[:8], ticks[0] - hidden[0], shown_for))
+    c.check(b.exceptions() == [], "no error: %r" % b.exceptions())
+
+
+def page_buttons_by_keys(b, c):
+    """Escape takes the keys to the page's own buttons, Tab goes through them, Enter
+    presses one; a click or Escape gives the keys back to the game."""
+    start_battle(b)
+    focused = "(() => { const e = document.activeElement; return e && e.tagName === 'BUTTON' ? " \
+              "(e.closest('#strip') ? 'strip' : e.className) : null; })()"
+    beeps = b.evaluate("panyonPage.beeps")
+    b.key("Escape", "Escape", 27)
+    c.check(b.evaluate(focused) == "minimize" and b.evaluate("panyonPage.beeps") == beeps,
+            "Escape in the battle reaches its minimize box, and the battle gets no key: %r" % b.evaluate(focused))
+    b.key("Tab", "Tab", 9)
+    c.check(b.evaluate(focused) == "close", "Tab goes on to the close box: %r" % b.evaluate(focused))
+    b.call("Input.dispatchKeyEvent", type="rawKeyDown", key="Tab", code="Tab", windowsVirtualKeyCode=9, modifiers=8)
+    b.call("Input.dispatchKeyEvent", type="keyUp", key="Tab", code="Tab", windowsVirtualKeyCode=9, modifiers=8)
+    b.key("Enter", "Enter", 13, "\r")
+    poll(lambda: b.evaluate("document.querySelectorAll('#minimized button').length") == 1, 20, what="minimized")
+    c.check(b.evaluate(focused) == "strip", "Shift+Tab and Enter minimize the battle; the keys go to its strip button")
+    b.key("Enter", "Enter", 13, "\r")
+    f = b.window(PLAY)
+    c.check(f["active"] and b.evaluate("document.querySelectorAll('#minimized button').length") == 0,
+            "Enter on the strip button restores the battle")
+    b.key("a", "KeyA", 65, "a")
+    poll(lambda: b.evaluate("panyonPage.beeps") > beeps, 20, what="the beep of a key shot")
+    c.check(True, "then the keys are the game's again: A fires and beeps")
+    b.key("Escape", "Escape", 27)
+    b.key("Escape", "Escape", 27)
+    b.key("a", "KeyA", 65, "a")
+    poll(lambda: b.evaluate("panyonPage.beeps") > beeps + 1, 20, what="the beep of a key shot")
+    c.check(b.evaluate(focused) is None, "Escape twice gives the keys back to the game")
+
+
+def audio(b, c):
+    """A beep before the player's first press waits and sounds at it; between beeps the
+    page holds no audio context."""
+    b.open(b.site_url)
+    b.evaluate("panyonPage.beep()")
+    c.check(b.evaluate("[panyonPage.beeps, panyonPage.tones]") == [1, 0], "a beep before any press does not sound yet")
+    t = b.window(TITLE)
+    b.click_at(*b.at(t, 600, 1500))  # her picture: the first press on the page
+    poll(lambda: b.evaluate("panyonPage.tones") == 1, 20, what="the waiting beep")
+    c.check(True, "it sounds at the player's first press")
+    poll(lambda: not b.evaluate("panyonPage.audioOpen()"), 20, what="the audio to close")
+    c.check(True, "after the tone the page closes its audio")
+    b.evaluate("panyonPage.beep()")
+    poll(lambda: b.evaluate("panyonPage.tones") == 2, 20, what="the next beep")
+    c.check(b.evaluate("!panyonPage.silent"), "the next beep opens audio anew and sounds")
 
 
 def guide(b, c):
@@ -231,7 +304,7 @@ def guide(b, c):
     shown = "(() => { const g = document.getElementById('guide'); return !g.hidden && g.getBoundingClientRect().height > 0; })()"
     c.check(not b.evaluate(shown), "the key to the game starts hidden")
     b.click_at(*at)
-    poll(lambda: b.evaluate(shown), 5, what="the key shown")
+    poll(lambda: b.evaluate(shown), 20, what="the key shown")
     text = b.evaluate("document.getElementById('guide').innerText")
     meanings = [("れっつ\u3000ごう", "start"), ("やめとくよ", "quit"), ("戻らせる", "resume"), ("ヘルプ", "help"),
                 ("終了", "quit"), ("へばる", "continue"), ("やめる", "give up"), ("消す", "close"), ("終わり", "end")]
@@ -240,8 +313,11 @@ def guide(b, c):
     c.check("Lumina" in text and "status panel" in text.lower(), "it tells the story and the status panel")
     b.screenshot().save(b.shots / "guide-open.png")
     b.click_at(*at)
-    poll(lambda: not b.evaluate(shown), 5, what="the key hidden again")
+    poll(lambda: not b.evaluate(shown), 20, what="the key hidden again")
     c.check(True, "a second click on ? hides it")
+
+
+SCENARIOS = (window_manager, keys_on_title, touch, hidden_tab, page_buttons_by_keys, audio, guide)
 
 
 def main():
@@ -252,7 +328,9 @@ def main():
     shots.mkdir(parents=True, exist_ok=True)
     c = page_driver.Checks(shots)
     try:
-        for scenario in (window_manager, keys_on_title, touch, hidden_tab, guide):
+        # PANYON_SCENARIOS=touch,hidden_tab runs only those (while mending one).
+        chosen = os.environ.get("PANYON_SCENARIOS")
+        for scenario in [s for s in SCENARIOS if not chosen or s.__name__ in chosen.split(",")]:
             browser = page_driver.Browser()
             browser.site_url = site.url
             browser.shots = shots

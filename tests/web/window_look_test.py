@@ -17,6 +17,7 @@ blurred (the page moves a window's client area by less than two CSS pixels, onto
 device pixel, for that).
 """
 
+import json
 import pathlib
 import subprocess
 import sys
@@ -157,6 +158,12 @@ def run(site, tool, work, scale, numbers):
                 show(browser, number)
                 looks.compare(browser, number)
         if 2 in numbers:
+            # The battle goes first: timers run in the order they started, and the battle's,
+            # older, would take every step the tick gate lets through from the game over's.
+            if 1 in numbers:
+                browser.evaluate("[...panyonPage.windows.values()].find(w => w.captionText === %s)"
+                                 ".element.querySelector('.titlebar button.close').click()" % json.dumps(CAPTIONS[1]))
+                browser.wait_closed(CAPTIONS[1])
             show(browser, 2)
             # Compared once the fall has ended and the ellipse has grown, as the desktop's grab.
             poll(lambda: browser.client_picture(browser.window(CAPTIONS[2]), scale).getpixel(

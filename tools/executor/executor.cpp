@@ -59,9 +59,9 @@ void Executor::probeTimers()
 void Executor::afterTimerEvent()
 {
     runningTimer_.clear();
-    std::vector<GatedStep> stepped = std::move(stepped_);
+    std::vector<GatedTimer> stepped = std::move(stepped_);
     stepped_.clear();
-    for (const GatedStep& step : stepped) {
+    for (const GatedTimer& step : stepped) {
         if (onGatedStep) onGatedStep(step);
     }
     // The step may have shown a window whose timers are still bare.

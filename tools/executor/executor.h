@@ -15,13 +15,12 @@
 
 namespace panyon::executor {
 
-// A gated timer of one of the windows.
+// A gated timer of one of the windows; a step that passed the gate is named by the timer
+// whose event ran it.
 struct GatedTimer {
     const char* window;  // "Form1"
     std::string timer;   // "Timer1"
 };
-// A step that passed the gate, named by the timer whose event ran it.
-using GatedStep = GatedTimer;
 
 class Executor {
 public:
@@ -33,8 +32,9 @@ public:
     void start();
     void run(const Action& action);
 
-    // Called after every gated step, in order, with the program as the step left it.
-    std::function<void(const GatedStep&)> onGatedStep;
+    // Called after every gated step, in order, with the timer that ran it and the program
+    // as the step left it.
+    std::function<void(const GatedTimer&)> onGatedStep;
     // Asked after every timer event: true stops the clock advance under way there.
     std::function<bool()> stopAdvance;
     // Called around the handler of every event of a gated timer, whether or not the gate
@@ -57,7 +57,7 @@ private:
     // Puts a probe around the handler of every timer not yet probed in the open windows.
     void probeTimers();
 
-    std::vector<GatedStep> stepped_;  // steps of the event being handled
+    std::vector<GatedTimer> stepped_;  // steps of the event being handled
     std::string runningTimer_;
 };
 

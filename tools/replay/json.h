@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,14 @@ namespace panyon::replay {
 std::string jsonFloat(float value);
 // A JSON string literal of UTF-8 text: quotes, backslashes and control characters escaped.
 std::string jsonString(std::string_view text);
+
+// The length of the JSON string literal at the start of text, both quotes included; 0 when
+// text does not start with one that is closed.
+std::size_t jsonStringLength(std::string_view text);
+// The text of a JSON string literal that is the whole of literal, or nothing when it is not
+// one. Its characters must be printable: control characters only as escapes (which
+// jsonString writes back the same way), no DEL, no C1 control, and nothing that is not UTF-8.
+std::optional<std::string> readJsonString(std::string_view literal);
 
 class JsonWriter {
 public:

@@ -1,6 +1,8 @@
 #include "tools/replay/script.h"
 
 #include "tools/replay/decimal_reading.h"
+#include "tools/replay/json.h"
+#include "tools/replay/members.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,37 +15,6 @@ namespace panyon::replay {
 namespace {
 
 std::string quoted(std::string_view token) { return quoteForMessage(token); }
-
-// The length of the UTF-8 sequence that starts at text[at], or 0 when the bytes there are
-// not one. C1 control characters (U+0080 to U+009F) count as not printable.
-std::size_t printableUtf8Length(std::string_view text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
-        code = (code << 6) | (byte(at + i) & 0x3Fu);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    if (overlong || surrogate || code > 0x10FFFF || (code >= 0x80 && code <= 0x9F)) return 0;
-    return length;
-}
 
 // Spaces and tabs separate the words; a carriage return (which readScript takes as a line end)
 // is blank too.
@@ -168,37 +139,99 @@ ControlName parseControlName(std::string_view token)
     return control;
 }
 
-std::string quoteForMessage(std::string_view token)
+namespace {
+
+// check NAME VALUE: VALUE is written as a step line writes it, and a string there may hold
+// spaces and #, so the words of a check are cut here rather than at every blank.
+Command parseCheck(std::string_view rest)
 {
-    std::string out = "\"";
-    std::size_t at = 0;
-    while (at < token.size() && at < kShownTokenBytes) {
-        const auto byte = static_cast<unsigned char>(token[at]);
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
-            ++at;
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            out += static_cast<char>(byte);
-            ++at;
-        } else if (const std::size_t length = printableUtf8Length(token, at); length > 0) {
-            out.append(token.substr(at, length));
-            at += length;
-        } else {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-            ++at;
+    const auto skipBlanks = [&](std::size_t at) {
+        while (at < rest.size() && isBlank(rest[at])) ++at;
+        return at;
+    };
+    const auto ended = [&](std::size_t at) { return at == rest.size() || rest[at] == '#'; };
+    const auto wordEnd = [&](std::size_t at) {
+        while (at < rest.size() && !isBlank(rest[at]) && rest[at] != '#') ++at;
+        return at;
+    };
+    const auto wrongCount = [](std::size_t given) {
+        return ScriptError("check takes 2 arguments, not " + std::to_string(given) + " (usage: check NAME VALUE)");
+    };
+    std::size_t at = skipBlanks(0);
+    if (ended(at)) throw wrongCount(0);
+    const std::size_t nameEnd = wordEnd(at);
+    const std::string_view name = rest.substr(at, nameEnd - at);
+    at = skipBlanks(nameEnd);
+    if (ended(at)) throw wrongCount(1);
+    std::size_t valueEnd = 0;
+    if (rest[at] == '"') {
+        const std::size_t length = jsonStringLength(rest.substr(at));
+        if (length == 0) {
+            throw ScriptError("check " + quoteForMessage(name) + ": VALUE holds a string that is not closed: " +
+                              quoteForMessage(rest.substr(at)));
         }
+        valueEnd = at + length;
+    } else if (rest[at] == '[') {
+        valueEnd = at + 1;
+        while (valueEnd < rest.size() && rest[valueEnd] != ']') {
+            if (rest[valueEnd] == '"') {
+                const std::size_t length = jsonStringLength(rest.substr(valueEnd));
+                if (length == 0) break;
+                valueEnd += length;
+            } else {
+                ++valueEnd;
+            }
+        }
+        if (valueEnd >= rest.size() || rest[valueEnd] != ']') {
+            throw ScriptError("check " + quoteForMessage(name) + ": VALUE holds a list that is not closed: " +
+                              quoteForMessage(rest.substr(at)));
+        }
+        ++valueEnd;
+    } else {
+        valueEnd = wordEnd(at);
     }
-    out += '"';
-    if (at < token.size()) out += "… (" + std::to_string(token.size()) + " bytes)";
-    return out;
+    const std::string_view value = rest.substr(at, valueEnd - at);
+    std::size_t after = skipBlanks(valueEnd);
+    if (!ended(after)) {
+        if (valueEnd == after) {
+            throw ScriptError("check " + quoteForMessage(name) + ": VALUE must end before " +
+                              quoteForMessage(rest.substr(after, wordEnd(after) - after)));
+        }
+        std::size_t given = 2;
+        while (!ended(after)) {
+            ++given;
+            after = skipBlanks(wordEnd(after) + (rest[after] == '"' ? 1 : 0));
+        }
+        throw wrongCount(given);
+    }
+    const Member* member = findMember(name);
+    if (member == nullptr) {
+        throw ScriptError("check: unknown member " + quoteForMessage(name) +
+                          " (the members are those of a step line, as clock, open, module1.totalPoint, "
+                          "form1.tickCount or battle.ANT.Left)");
+    }
+    return CheckCommand{member, canonicalValue(*member, value)};
 }
+
+int parseWindowOnly(const std::vector<std::string_view>& words, const char* usage)
+{
+    expectArguments(words, 1, 1, usage);
+    return parseFormName(words[1]);
+}
+
+}  // namespace
 
 std::optional<Command> parseLine(std::string_view line)
 {
+    {
+        std::size_t at = 0;
+        while (at < line.size() && isBlank(line[at])) ++at;
+        const std::string_view first = line.substr(at, 5);
+        const std::size_t after = at + 5;
+        if (first == "check" && (after == line.size() || isBlank(line[after]) || line[after] == '#')) {
+            return parseCheck(line.substr(after));
+        }
+    }
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     const std::vector<std::string_view> words = splitWords(line);
     if (words.empty()) return std::nullopt;
@@ -232,29 +265,53 @@ std::optional<Command> parseLine(std::string_view line)
                             parseFloat(words[3], "X"), parseFloat(words[4], "Y")};
     }
     if (name == "key") {
-        expectArguments(words, 2, 2, "key FORM CODE");
+        expectArguments(words, 2, 3, "key FORM CODE [SHIFT]");
         const int form = parseFormName(words[1]);
-        return KeyCommand{form, static_cast<std::int16_t>(parseInteger(words[2], 1, 255, "CODE"))};
+        const auto code = static_cast<std::int16_t>(parseInteger(words[2], 1, 255, "CODE"));
+        // The shift state: any sum of 1 (Shift), 2 (Ctrl) and 4 (Alt).
+        const std::int64_t shift = words.size() == 4 ? parseInteger(words[3], 0, 7, "SHIFT") : 0;
+        return KeyCommand{form, code, static_cast<std::int16_t>(shift)};
     }
     if (name == "click") {
         expectArguments(words, 2, 2, "click FORM CONTROL");
         const int form = parseFormName(words[1]);
         return ClickCommand{form, parseControlName(words[2])};
     }
-    throw ScriptError("unknown command " + quoted(name) + " (the commands are rand, wait, move, down, up, key, click)");
+    if (name == "close") return WindowRequestCommand{WindowRequestKind::Close, parseWindowOnly(words, "close FORM")};
+    if (name == "lost") return WindowRequestCommand{WindowRequestKind::Lost, parseWindowOnly(words, "lost FORM")};
+    throw ScriptError("unknown command " + quoted(name) +
+                      " (the commands are rand, wait, move, down, up, key, click, close, lost, check)");
 }
 
-// The lines are cut at LF, CR LF and a lone CR. Runs of blank lines, as long as they come, are
-// counted without looking at each one, and the count is 64-bit: a script may be any length.
+// The lines are cut at LF, CR LF and a lone CR. Runs of empty lines, as long as they come, are
+// counted without looking at each one, and the count is 64-bit.
 std::vector<ScriptLine> readScript(std::istream& in)
 {
     std::vector<ScriptLine> script;
-    std::int64_t ended = 0;  // lines ended so far
-    std::string line;        // the text of the line being read
-    bool open = false;       // a line has begun that has not ended
-    bool afterCr = false;    // the last line ended at a CR that closed a chunk: an LF may follow
+    std::int64_t ended = 0;      // lines ended so far
+    std::string line;            // the text of the line being read
+    bool open = false;           // a line has begun that has not ended
+    bool afterCr = false;        // the last line ended at a CR that closed a chunk: an LF may follow
+    std::size_t scriptBytes = 0;  // the bytes of the lines that are not empty, their ends included
+    const auto tooLong = [&](const std::string& what) {
+        return ScriptError("line " + std::to_string(ended + 1) + ": " + what);
+    };
+    const auto take = [&](std::string_view text) {
+        if (line.size() + text.size() > kLongestLineBytes) {
+            throw tooLong("the line is longer than " + std::to_string(kLongestLineBytes) +
+                          " bytes, the most a line may hold");
+        }
+        // The line's end is counted with the line.
+        if (scriptBytes + text.size() + 1 > kLongestScriptBytes) {
+            throw tooLong("the script goes on past " + std::to_string(kLongestScriptBytes) +
+                          " bytes (empty lines not counted), the most the tool reads");
+        }
+        scriptBytes += text.size();
+        line.append(text);
+    };
     const auto endLine = [&] {
         ++ended;
+        ++scriptBytes;
         try {
             if (std::optional<Command> command = parseLine(line)) script.push_back({ended, std::move(*command)});
         } catch (const ScriptError& error) {
@@ -285,10 +342,10 @@ std::vector<ScriptLine> readScript(std::istream& in)
             open = true;
             const std::size_t end = text.find_first_of("\r\n", at);
             if (end == std::string_view::npos) {
-                line.append(text.substr(at));
+                take(text.substr(at));
                 break;
             }
-            line.append(text.substr(at, end - at));
+            take(text.substr(at, end - at));
             endLine();
             at = end + 1;
             if (text[end] == '\r') {

@@ -5,8 +5,11 @@
 //   move FORM X Y [HELD]  mouse move at client twips (X, Y); HELD: buttons held, default 0
 //   down FORM BUTTON X Y  mouse press (BUTTON 1 left, 2 right, 4 middle)
 //   up FORM BUTTON X Y    mouse release
-//   key FORM CODE         key press with a virtual-key code (65 is A)
+//   key FORM CODE [SHIFT] key press with a virtual-key code (65 is A); SHIFT: 1 Shift, 2 Ctrl, 4 Alt
 //   click FORM CONTROL    click on a button by name: Owa, Command1(0), ...
+//   close FORM            the window manager asks to close the window
+//   lost FORM             the window is gone from the screen (another program destroyed it)
+//   check NAME VALUE      the member NAME of a step line holds VALUE here, or the replay stops
 //
 // A line ends at LF, CR LF or a lone CR. Blank lines are skipped and a # starts a comment
 // that runs to the end of the line.
@@ -20,6 +23,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/message_text.h"
 
 namespace panyon::replay {
 
@@ -49,6 +54,7 @@ struct MouseCommand {
 struct KeyCommand {
     int form;
     std::int16_t code;
+    std::int16_t shift = 0;
 };
 
 // A control by name, with its index when it is an element of a control array.
@@ -64,7 +70,24 @@ struct ClickCommand {
     ControlName control;
 };
 
-using Command = std::variant<RandCommand, WaitCommand, MouseCommand, KeyCommand, ClickCommand>;
+// A request of the desktop about a whole window.
+enum class WindowRequestKind : std::uint8_t { Close, Lost };
+
+struct WindowRequestCommand {
+    WindowRequestKind kind;
+    int form;
+};
+
+struct Member;
+
+// What the game holds at this point: the member's value, as a step line writes it.
+struct CheckCommand {
+    const Member* member;
+    std::string value;  // as a step line would write it
+};
+
+using Command =
+    std::variant<RandCommand, WaitCommand, MouseCommand, KeyCommand, ClickCommand, WindowRequestCommand, CheckCommand>;
 
 struct ScriptLine {
     std::int64_t number;  // from 1, counting every line of the script
@@ -74,6 +97,13 @@ struct ScriptLine {
 // One line of a script; nothing for a blank or comment line. Throws ScriptError.
 std::optional<Command> parseLine(std::string_view line);
 
+// The most a script may hold, so that endless input is refused rather than kept: the bytes
+// of one line (its end not counted), and the bytes of all its lines that are not empty
+// (line ends counted), which bounds what the tool keeps. Empty lines cost nothing and are
+// only counted.
+inline constexpr std::size_t kLongestLineBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kLongestScriptBytes = std::size_t{32} << 20;
+
 // Reads a whole script. Throws ScriptError with the line number in its message.
 std::vector<ScriptLine> readScript(std::istream& in);
 
@@ -82,11 +112,9 @@ int parseFormName(std::string_view token);
 // A control name, plain or with an index in parentheses. Throws ScriptError.
 ControlName parseControlName(std::string_view token);
 
-// A token of the script as an error message shows it: in quotes, with every control byte,
-// byte that is not UTF-8, backslash and quote escaped (\x1b, \\, \"), and cut after
-// kShownTokenBytes bytes with "…" and the whole length after the closing quote. The message
-// thus holds no NUL and nothing a terminal would act on, and stays short.
-std::string quoteForMessage(std::string_view token);
-inline constexpr std::size_t kShownTokenBytes = 48;
+// A token of the script as an error message shows it: quoted, escaped and cut after
+// kShownTokenBytes bytes (message_text.h).
+using panyon::quoteForMessage;
+inline constexpr std::size_t kShownTokenBytes = kShownMessageBytes;
 
 }  // namespace panyon::replay

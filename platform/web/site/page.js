@@ -8,12 +8,14 @@
 'use strict';
 
 var panyonPage = (function () {
-  const TITLE_BAR = 21;
-  const BORDER = 3;
+  // The frame of every window, in CSS pixels: the program's own metrics, read at start.
+  let TITLE_BAR = 0;
+  let BORDER = 0;
   const PICTURES = ['picHeroineFront', 'picHeroineLeft', 'picHeroineRight', 'picHeroineHit', 'picEnemy0',
     'picEnemy1', 'picEnemy2', 'picEnemy3', 'iconHeroine'];
-  const FONTS = [['PanyonPGothic', 'fonts/panyon-pgothic.woff2'], ['PanyonGothic', 'fonts/panyon-gothic.woff2'],
-    ['PanyonHelpBrush', 'fonts/panyon-help-brush.woff2']];
+  const FONTS = [['PanyonPGothic', 'fonts/panyon-pgothic.woff2'], ['PanyonGothic', 'fonts/panyon-gothic.woff2']];
+  // Only the help document is written in the brush face: it comes once the title is drawn.
+  const LATER_FONTS = [['PanyonHelpBrush', 'fonts/panyon-help-brush.woff2']];
   const SYSTEM_MENU = 1, CLOSE_BOX = 2, MINIMIZE_BOX = 4;
 
   const page = {
@@ -44,7 +46,70 @@ var panyonPage = (function () {
 
   const screen = () => document.getElementById('screen');
   const rgbCss = (rgb) => '#' + (rgb >>> 0).toString(16).padStart(6, '0');
-  const d = (v) => Math.round(v * page.dpr);
+  const d = (v) => Math.round(v * page.ratio);
+
+  // --- The screen's scale -----------------------------------------------------------------
+  // The windows keep their designed places at one CSS pixel to a design pixel wherever
+  // those places fit the screen area; where they do not (a phone, a zoomed desktop), the
+  // part of the screen they cover is shrunk to fit and centred, every window with it, so
+  // that they keep their places against one another and each can be reached. A window's
+  // canvas is drawn at page.ratio device pixels to a design pixel: the screen's scale times
+  // the devicePixelRatio.
+  page.scale = 1;
+  page.ratio = page.dpr;
+  page.extent = null;     // what the designed places cover: left, top, right, bottom
+  let origin = { x: 0, y: 0 };  // where the design's screen origin lies on the screen area
+
+  function fitScreen() {
+    const area = screen().getBoundingClientRect();
+    const e = page.extent;
+    let scale = 1;
+    origin = { x: 0, y: 0 };
+    if (e && (e.right > area.width || e.bottom > area.height)) {
+      const width = e.right - e.left, height = e.bottom - e.top;
+      scale = Math.min(1, area.width / width, area.height / height);
+      origin = { x: (area.width - width * scale) / 2 - e.left * scale, y: (area.height - height * scale) / 2 - e.top * scale };
+    }
+    const changed = scale !== page.scale || page.ratio !== scale * page.dpr;
+    page.scale = scale;
+    page.ratio = scale * page.dpr;
+    // The frames in whole CSS pixels, so that a client area lies where its frame puts it.
+    const root = document.documentElement.style;
+    root.setProperty('--border', frameBorder() + 'px');
+    root.setProperty('--title-bar', titleBarHeight() + 'px');
+    root.setProperty('--scale', String(scale));
+    return changed;
+  }
+  const frameBorder = () => Math.max(1, Math.round(BORDER * page.scale));
+  const titleBarHeight = () => Math.round(TITLE_BAR * page.scale);
+
+  // A length on the screen area in CSS pixels, moved to the nearest place that lies on a
+  // whole device pixel and that layout can hold (it counts in 64ths of a CSS pixel): a
+  // canvas there lies on the screen's pixels one to one (1.5 puts a CSS pixel on halves).
+  function onDevicePixel(v) {
+    v = Math.round(v * 64) / 64;
+    for (let step = 0; step <= 256; step++) {
+      for (const p of [v + step / 64, v - step / 64]) {
+        const device = p * page.dpr;
+        if (Math.abs(device - Math.round(device)) < 1e-6 && Math.abs(p * 64 - Math.round(p * 64)) < 1e-6) return p;
+      }
+    }
+    return v;
+  }
+
+  // Where the program's pointer is for a pointer event over a window's client area: the
+  // client place in design pixels (what the program calls CSS pixels of a window), and for
+  // a finger the place a little above it (touchLift).
+  function clientPlace(w, e, lift) {
+    // Kept until the window moves or the screen is laid out anew (keepInside, sizeWindow).
+    const r = w.clientRect || (w.clientRect = w.client.getBoundingClientRect());
+    return { x: (e.clientX - r.left) / page.scale, y: (e.clientY - lift - r.top) / page.scale };
+  }
+
+  page.designedExtent = function (left, top, right, bottom) {
+    page.extent = { left, top, right, bottom };
+    fitScreen();
+  };
 
   // --- Text ---------------------------------------------------------------------------------
   const measureContext = document.createElement('canvas').getContext('2d');
@@ -53,11 +118,11 @@ var panyonPage = (function () {
   const deviceFonts = new Map();
 
   function deviceFont(font) {
-    const key = page.dpr + '|' + font;
+    const key = page.ratio + '|' + font;
     let found = deviceFonts.get(key);
     if (found === undefined) {
       const px = Number(/(\d+)px/.exec(font)[1]);
-      found = { css: font.replace(/\d+px/, (px * page.dpr) + 'px'), px: px * page.dpr };
+      found = { css: font.replace(/\d+px/, (px * page.ratio) + 'px'), px: px * page.ratio };
       deviceFonts.set(key, found);
     }
     return found;
@@ -101,34 +166,57 @@ var panyonPage = (function () {
   }
 
   // A window stays inside the screen area; one larger than it keeps its title bar in view.
+  // Places are design pixels of the screen (w.left, w.top: the window's outer corner).
   function keepInside(w) {
     const area = screen().getBoundingClientRect();
     const size = outerSize(w);
-    w.left = Math.max(0, Math.min(w.left, Math.floor(area.width) - size.width));
-    w.top = Math.max(0, Math.min(w.top, Math.floor(area.height) - size.height));
-    // The client area starts on a whole device pixel, so that its canvas lies on the
-    // screen's pixels one to one at any devicePixelRatio (1.5 puts a CSS pixel on halves):
-    // the nearest such place that layout can hold (it counts in 64ths of a CSS pixel).
-    const snap = (v) => {
-      for (let step = 0; step <= 256; step++) {
-        for (const p of [v + step / 64, v - step / 64]) {
-          const device = p * page.dpr;
-          if (Math.abs(device - Math.round(device)) < 1e-6) return p;
-        }
-      }
-      return v;
-    };
-    w.element.style.left = (snap(w.left + BORDER) - BORDER) + 'px';
-    w.element.style.top = (snap(w.top + BORDER + TITLE_BAR) - BORDER - TITLE_BAR) + 'px';
+    const s = page.scale;
+    const minLeft = Math.ceil(-origin.x / s), minTop = Math.ceil(-origin.y / s);
+    w.left = Math.max(minLeft, Math.min(w.left, Math.floor((area.width - origin.x) / s) - size.width));
+    w.top = Math.max(minTop, Math.min(w.top, Math.floor((area.height - origin.y) / s) - size.height));
+    const border = frameBorder(), bar = titleBarHeight();
+    const clientLeft = onDevicePixel(origin.x + (w.left + BORDER) * s);
+    const clientTop = onDevicePixel(origin.y + (w.top + BORDER + TITLE_BAR) * s);
+    w.clientRect = null;
+    w.element.style.left = (clientLeft - border) + 'px';
+    w.element.style.top = (clientTop - border - bar) + 'px';
+  }
+
+  // The window's frame and canvas at the screen's scale: the canvas in whole device pixels,
+  // the client area as large as the canvas.
+  function sizeWindow(w) {
+    w.clientRect = null;
+    w.canvas.width = Math.max(1, Math.round(w.clientWidth * page.ratio));
+    w.canvas.height = Math.max(1, Math.round(w.clientHeight * page.ratio));
+    const width = w.canvas.width / page.dpr, height = w.canvas.height / page.dpr;
+    w.canvas.style.width = width + 'px';
+    w.canvas.style.height = height + 'px';
+    w.client.style.width = width + 'px';
+    w.client.style.height = height + 'px';
+    const border = frameBorder();
+    w.element.style.width = (width + 2 * border) + 'px';
+    w.element.style.height = (height + 2 * border + titleBarHeight()) + 'px';
+    if (w.richText) placeRichText(w);
   }
 
   function restack() {
     page.order.forEach((id, i) => { page.windows.get(id).element.style.zIndex = String(10 + i); });
   }
 
+  // The program is told which window has the keys once the call that changed it has
+  // returned (a window opens while the program runs).
+  let toldActive = 0;
+  function tellActive() {
+    if (toldActive === page.active || page.ended) return;
+    if (page.windows.has(toldActive)) page.module._panyon_web_activation(toldActive, 0);
+    toldActive = page.active;
+    if (page.windows.has(toldActive)) page.module._panyon_web_activation(toldActive, 1);
+  }
+
   function activate(id) {
     page.active = id;
     for (const [wid, w] of page.windows) w.element.classList.toggle('active', wid === id);
+    queueMicrotask(tellActive);
   }
 
   function raise(id) {
@@ -157,7 +245,9 @@ var panyonPage = (function () {
     button.textContent = w.captionText;
     button.addEventListener('click', () => raise(id));
     w.stripButton = button;
+    const hadKeys = w.element.contains(document.activeElement);
     document.getElementById('minimized').appendChild(button);
+    if (hadKeys) button.focus();
     if (page.active === id) activate(topmostShown());
   }
 
@@ -171,13 +261,6 @@ var panyonPage = (function () {
     keepInside(w);
   }
 
-  function sizeCanvas(w) {
-    w.canvas.width = Math.round(w.clientWidth * page.dpr);
-    w.canvas.height = Math.round(w.clientHeight * page.dpr);
-    w.canvas.style.width = (w.canvas.width / page.dpr) + 'px';
-    w.canvas.style.height = (w.canvas.height / page.dpr) + 'px';
-  }
-
   function titleBarDrag(w, bar) {
     bar.addEventListener('pointerdown', (e) => {
       if (e.target.tagName === 'BUTTON' || page.boxUp || page.ended) return;
@@ -185,8 +268,8 @@ var panyonPage = (function () {
       bar.setPointerCapture(e.pointerId);
       const start = { x: e.clientX, y: e.clientY, left: w.left, top: w.top };
       const move = (m) => {
-        w.left = start.left + Math.round(m.clientX - start.x);
-        w.top = start.top + Math.round(m.clientY - start.y);
+        w.left = start.left + Math.round((m.clientX - start.x) / page.scale);
+        w.top = start.top + Math.round((m.clientY - start.y) / page.scale);
         keepInside(w);
       };
       const end = () => {
@@ -204,11 +287,8 @@ var panyonPage = (function () {
     const element = document.createElement('div');
     element.className = 'window';
     const w = { id, element, clientWidth, clientHeight, flags, minimized: false, closing: false, captionText: caption,
-      left: screenLeft - BORDER, top: screenTop - BORDER - TITLE_BAR, held: 0, touches: new Map(), clip: 0 };
-    const size = outerSize(w);
-    element.style.width = size.width + 'px';
-    element.style.height = size.height + 'px';
-
+      left: screenLeft - BORDER, top: screenTop - BORDER - TITLE_BAR, held: 0, touches: new Map(), clip: 0,
+      designed: { left: screenLeft, top: screenTop } };
     const bar = document.createElement('div');
     bar.className = 'titlebar';
     if (icon && page.iconUrl) {
@@ -240,8 +320,6 @@ var panyonPage = (function () {
 
     const client = document.createElement('div');
     client.className = 'client';
-    client.style.width = clientWidth + 'px';
-    client.style.height = clientHeight + 'px';
     const canvas = document.createElement('canvas');
     client.appendChild(canvas);
     element.appendChild(client);
@@ -251,7 +329,7 @@ var panyonPage = (function () {
     // compositor: the page's own frame (style, layout, commit) is not run for it, and that
     // frame is what a step's repaint cost most of all.
     w.ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
-    sizeCanvas(w);
+    sizeWindow(w);
     clientInput(w);
     element.addEventListener('pointerdown', () => { if (!page.boxUp && !page.ended) raise(id); }, true);
 
@@ -302,46 +380,93 @@ var panyonPage = (function () {
   const shiftOf = (e) => (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
 
   let pointerMoving = false;  // a pointer move is being handed to the program
-  function send(w, kind, button, held, e) {
+  let lastMoveAt = -Infinity;  // when the last one was (performance.now())
+  // lift: how far above the event's place the program's pointer stands, in CSS pixels.
+  function send(w, kind, button, held, e, lift = 0) {
     if (page.boxUp || page.ended || w.closing) return;
-    const r = w.client.getBoundingClientRect();
+    if (kind !== MOVE) deliverMoves(false);  // what came before a press or release goes first
+    const place = clientPlace(w, e, lift);
     pointerMoving = kind === MOVE;
+    if (pointerMoving) lastMoveAt = e.timeStamp;
     try {
-      page.module._panyon_web_pointer(w.id, kind, button, held, shiftOf(e), e.clientX - r.left, e.clientY - r.top);
+      page.module._panyon_web_pointer(w.id, kind, button, held, shiftOf(e), place.x, place.y);
     } finally {
       pointerMoving = false;
     }
   }
+
+  // The mouse's moves reach the program once a display frame, the latest place of each
+  // window (as the desktop takes the pointer's place once a frame): a mouse reporting 125
+  // or 1000 times a second costs the page what one reporting at the display's rate does.
+  // What they change is painted in the same frame, at once.
+  const waitingMoves = new Map();  // window id -> [window, event, buttons held]
+  let movesFrame = false;
+  let deliveringMoves = false;
+  function queueMove(w, e, held) {
+    waitingMoves.set(w.id, [w, e, held]);
+    if (movesFrame) return;
+    movesFrame = true;
+    requestAnimationFrame(() => deliverMoves(true));
+  }
+  function deliverMoves(inFrame) {
+    if (inFrame) {
+      movesFrame = false;
+      fireDueTimers();
+    }
+    if (waitingMoves.size === 0) return;
+    const moves = [...waitingMoves.values()];
+    waitingMoves.clear();
+    deliveringMoves = inFrame;
+    try {
+      for (const [w, e, held] of moves) if (page.windows.get(w.id) === w) send(w, MOVE, 0, held, e);
+    } finally {
+      deliveringMoves = false;
+    }
+    if (inFrame && page.paintPending) paint();
+  }
+
+  // A finger would hide the heroine it steers: the pointer the program sees stands 1 cm
+  // (CSS centimetres, kept so under a pinch zoom) above the finger, the same for every
+  // touch; only a finger put down on a button or a scroll bar presses it where it is.
+  function touchLift() {
+    const zoom = window.visualViewport ? window.visualViewport.scale : 1;
+    return 96 / 2.54 / zoom;
+  }
+  page.touchLift = touchLift;
 
   // A finger on the field moves the heroine and holds the left button; a second finger is
   // the right button, which pauses.
   function touchInput(w, e, type) {
     if (type === 'down') {
       if (w.touches.size === 0) {
-        w.touches.set(e.pointerId, LEFT);
-        send(w, MOVE, 0, 0, e);
-        send(w, PRESS, LEFT, LEFT, e);
-      } else if (![...w.touches.values()].includes(RIGHT)) {
-        w.touches.set(e.pointerId, RIGHT);
-        send(w, PRESS, RIGHT, LEFT | RIGHT, e);
+        const under = clientPlace(w, e, 0);
+        const lift = page.module._panyon_web_presses_in_place(w.id, under.x, under.y) ? 0 : touchLift();
+        w.touches.set(e.pointerId, { role: LEFT, lift });
+        send(w, MOVE, 0, 0, e, lift);
+        send(w, PRESS, LEFT, LEFT, e, lift);
+      } else if (![...w.touches.values()].some((t) => t.role === RIGHT)) {
+        const first = [...w.touches.values()][0];
+        w.touches.set(e.pointerId, { role: RIGHT, lift: first.lift });
+        send(w, PRESS, RIGHT, LEFT | RIGHT, e, first.lift);
       }
       return;
     }
-    const role = w.touches.get(e.pointerId);
-    if (role === undefined) return;
+    const touch = w.touches.get(e.pointerId);
+    if (touch === undefined) return;
     if (type === 'move') {
-      if (role === LEFT) send(w, MOVE, 0, LEFT, e);
+      if (touch.role === LEFT) send(w, MOVE, 0, LEFT, e, touch.lift);
       return;
     }
     w.touches.delete(e.pointerId);
-    send(w, RELEASE, role, 0, e);
+    send(w, RELEASE, touch.role, 0, e, touch.lift);
   }
 
   function clientInput(w) {
     const c = w.client;
     c.addEventListener('contextmenu', (e) => e.preventDefault());
     c.addEventListener('pointerdown', (e) => {
-      if (e.target.closest('.richtext') && e.offsetX >= e.target.clientWidth) return;  // its scroll bar
+      // A finger on the help's text scrolls it, as on any page.
+      if (e.pointerType === 'touch' && e.target.closest('.richtext')) return;
       ensureAudio();
       if (page.boxUp || page.ended) return;
       c.setPointerCapture(e.pointerId);
@@ -369,7 +494,7 @@ var panyonPage = (function () {
         if (changed !== 0) send(w, (now & changed) ? PRESS : RELEASE, changed, now, e);
         return;
       }
-      send(w, MOVE, 0, now, e);
+      queueMove(w, e, now);
     });
     const up = (e) => {
       if (e.pointerType === 'touch') {
@@ -389,6 +514,24 @@ var panyonPage = (function () {
     c.addEventListener('auxclick', (e) => e.preventDefault());
   }
 
+  // The keys belong to the program's active window, except Escape, which takes them to the
+  // page's own buttons (the title bars' boxes, the strip): there Tab, Shift+Tab, Enter and
+  // Space do what they do on any page, and Escape or a click on a window gives the keys
+  // back. Buttons pressed with the mouse or a finger never keep the keys.
+  const PAGE_BUTTONS = '.titlebar button, #strip button';
+  const pageButtonFocused = () => {
+    const focused = document.activeElement;
+    return focused && focused !== document.body && focused.closest && focused.closest(PAGE_BUTTONS) !== null;
+  };
+  function reachPageButtons() {
+    const w = page.windows.get(page.active);
+    const first = (w && !w.minimized && w.element.querySelector('.titlebar button')) ||
+      document.querySelector('#strip button');
+    if (!first) return false;
+    first.focus();
+    return true;
+  }
+
   function keyEvent(e, down) {
     // The box is answered by its keys, also when the program has ended behind it.
     if (page.boxUp) {
@@ -397,6 +540,17 @@ var panyonPage = (function () {
       return;
     }
     if (page.ended) return;
+    if (pageButtonFocused()) {
+      if (down && e.key === 'Escape') {
+        e.preventDefault();
+        document.activeElement.blur();
+      }
+      return;
+    }
+    if (down && e.key === 'Escape' && !e.repeat && reachPageButtons()) {
+      e.preventDefault();
+      return;
+    }
     const w = page.windows.get(page.active);
     if (!w || w.minimized) return;
     // The browser keeps its own shortcuts; every key still reaches the game.
@@ -411,17 +565,22 @@ var panyonPage = (function () {
   // What a handler changed is painted as soon as the handler has returned, once for all of
   // its changes: waiting for an animation frame would make the browser run a frame of the
   // page for every step as well. Pointer moves come with the display frames, as the browser
-  // hands them over: what they change is painted in the frame they came with, together with
-  // whatever else changes until then (a step), rather than once for each.
+  // hands them over: what they change is painted in the frame they came with, and while
+  // the pointer moves (a move within the last 100 ms) so is whatever else changes until
+  // then (a step), so that the page paints once a display frame rather than once for each.
   function paint() {
     page.paintPending = false;
     page.module._panyon_web_paint();
-    if (page.titleDrawnAt === null && page.windows.size > 0) page.titleDrawnAt = performance.now();
+    if (page.titleDrawnAt === null && page.windows.size > 0) {
+      page.titleDrawnAt = performance.now();
+      afterTitle();
+    }
   }
   page.requestPaint = function () {
     if (page.paintPending) return;
     page.paintPending = true;
-    if (pointerMoving) requestAnimationFrame(paint);
+    if (deliveringMoves) return;  // painted as the moves' frame ends
+    if (pointerMoving || performance.now() - lastMoveAt < 100) requestAnimationFrame(paint);
     else queueMicrotask(paint);
   };
 
@@ -484,7 +643,7 @@ var panyonPage = (function () {
     const ctx = page.windows.get(id).ctx;
     const [x0, y0, dw, dh] = deviceRect(x, y, w, h);
     if (dw <= 0 || dh <= 0) return;
-    const line = Math.max(1, page.dpr);
+    const line = Math.max(1, page.ratio);
     const draw = (c, left, top) => {
       c.beginPath();
       c.ellipse(left + dw / 2, top + dh / 2, Math.max(0, (dw - line) / 2), Math.max(0, (dh - line) / 2), 0, 0, 2 * Math.PI);
@@ -495,7 +654,7 @@ var panyonPage = (function () {
       c.stroke();
     };
     // A large oval (the game-over ellipse) is drawn where it is; small ones are kept.
-    if (dw * dh > 64 * 64 * page.dpr * page.dpr) {
+    if (dw * dh > 64 * 64 * page.ratio * page.ratio) {
       draw(ctx, x0, y0);
       return;
     }
@@ -537,28 +696,65 @@ var panyonPage = (function () {
   page.drawFocus = function (id, x, y, w, h) {
     const ctx = page.windows.get(id).ctx;
     const [x0, y0, dw, dh] = deviceRect(x, y, w, h);
-    const step = Math.max(1, Math.round(page.dpr));
+    const step = Math.max(1, Math.round(page.ratio));
     ctx.fillStyle = '#000000';
     for (let i = 0; i < dw; i += 2 * step) { ctx.fillRect(x0 + i, y0, step, step); ctx.fillRect(x0 + i, y0 + dh - step, step, step); }
     for (let j = 0; j < dh; j += 2 * step) { ctx.fillRect(x0, y0 + j, step, step); ctx.fillRect(x0 + dw - step, y0 + j, step, step); }
   };
 
+  // A checkerboard of design pixels (a scroll bar's track), counted from the client
+  // area's corner, as one pattern per look.
+  const checkers = new Map();
+  page.fillChecker = function (id, x, y, w, h, even, odd) {
+    const ctx = page.windows.get(id).ctx;
+    const cell = Math.max(1, Math.round(page.ratio));
+    const key = cell + '|' + even + '|' + odd;
+    let pattern = checkers.get(key);
+    if (pattern === undefined) {
+      const tile = document.createElement('canvas');
+      tile.width = tile.height = 2 * cell;
+      const c = tile.getContext('2d');
+      c.fillStyle = rgbCss(odd);
+      c.fillRect(0, 0, 2 * cell, 2 * cell);
+      c.fillStyle = rgbCss(even);
+      c.fillRect(0, 0, cell, cell);
+      c.fillRect(cell, cell, cell, cell);
+      pattern = ctx.createPattern(tile, 'repeat');
+      checkers.set(key, pattern);
+    }
+    ctx.fillStyle = pattern;
+    ctx.fillRect(...deviceRect(x, y, w, h));
+  };
+
   // --- The rich-text box --------------------------------------------------------------------
+  // The text scrolls in the page (the wheel and a finger scroll it as any page's text);
+  // its scroll bar is the program's, drawn on the window's canvas beside it, and told
+  // where the text stands whenever that changes.
   let richText = null;
   let paragraph = null;
   page.richTextBegin = function (id, x, y, w, h, font) {
     const win = page.windows.get(id);
     richText = document.createElement('div');
     richText.className = 'richtext';
-    Object.assign(richText.style, { left: x + 'px', top: y + 'px', width: w + 'px', height: h + 'px', font });
+    richText.place = { x, y, w, h };
+    Object.assign(richText.style, { width: w + 'px', height: h + 'px', font });
+    richText.content = document.createElement('div');
+    richText.appendChild(richText.content);
     win.client.appendChild(richText);
     win.richText = richText;
+    placeRichText(win);
   };
+  // The box is laid out at its design size and shrunk with the screen.
+  function placeRichText(win) {
+    const box = win.richText, p = box.place;
+    Object.assign(box.style, { left: p.x * page.scale + 'px', top: p.y * page.scale + 'px',
+      transform: page.scale === 1 ? '' : 'scale(' + page.scale + ')' });
+  }
   page.richTextParagraph = function (font) {
     paragraph = document.createElement('p');
     paragraph.style.font = font;
     paragraph.appendChild(document.createElement('br'));
-    richText.appendChild(paragraph);
+    richText.content.appendChild(paragraph);
   };
   page.richTextRun = function (text, font) {
     const span = document.createElement('span');
@@ -570,85 +766,226 @@ var panyonPage = (function () {
     // A paragraph with text needs no placeholder line break.
     for (const p of richText.querySelectorAll('p')) if (p.childNodes.length > 1) p.lastChild.remove();
     richText.scrollTop = 0;
+    const box = richText;
+    const win = [...page.windows.values()].find((w) => w.richText === box);
+    const tell = () => {
+      if (page.windows.get(win.id) === win) {
+        page.module._panyon_web_rich_text_scrolled(win.id, box.scrollTop, box.scrollHeight, box.clientHeight);
+      }
+    };
+    box.addEventListener('scroll', tell, { passive: true });
+    // The document grows when its brush face comes in.
+    if (window.ResizeObserver) new ResizeObserver(tell).observe(box.content);
+    tell();
+    // The wheel over the bar scrolls the text too.
+    win.client.addEventListener('wheel', (e) => {
+      if (e.target !== win.canvas) return;
+      const r = win.client.getBoundingClientRect();
+      const x = (e.clientX - r.left) / page.scale, y = (e.clientY - r.top) / page.scale;
+      const p = box.place;
+      if (x < p.x || y < p.y || y >= p.y + p.h || x >= p.x + p.w + 20) return;
+      e.preventDefault();
+      const unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? box.clientHeight : 1;
+      box.scrollTop += e.deltaY * unit;
+    }, { passive: false });
     richText = null;
     paragraph = null;
   };
+  page.richTextScrollTo = function (id, top) {
+    const win = page.windows.get(id);
+    if (win && win.richText) win.richText.scrollTop = top;
+  };
+  // A held button of the scroll bar repeats, as the desktop's does: after a moment, then
+  // twenty times a second (page timers: the program's clock does not pace them).
+  const repeats = new Map();
+  page.scrollRepeat = function (id, on) {
+    clearTimeout(repeats.get(id));
+    repeats.delete(id);
+    if (!on) return;
+    const again = (delay) => repeats.set(id, setTimeout(() => {
+      if (!page.windows.has(id)) return;
+      page.module._panyon_web_scroll_repeat(id);
+      again(50);
+    }, delay));
+    again(300);
+  };
 
   // --- Services -----------------------------------------------------------------------------
-  page.setTimer = function (id, delay) {
-    const running = page.timers.get(id);
-    if (running !== undefined) clearTimeout(running);
-    page.timers.set(id, setTimeout(() => {
-      page.timers.delete(id);
-      page.timerEvents++;
-      page.module._panyon_web_timer(id);
-      const tick = page.module._panyon_web_last_tick();
-      if (tick !== page.lastTickSeen) {
-        page.lastTickSeen = tick;
-        page.stepTimes.push(performance.now());
-        page.stepTicks.push(tick);
-        if (page.stepTimes.length > 20000) {
-          page.stepTimes.splice(0, 10000);
-          page.stepTicks.splice(0, 10000);
-        }
+  // The program's clock and timers stand still while the page is hidden: the clock reads
+  // what it read when the page was hidden, and the timers wait to be armed again, each
+  // with what was left of its delay, when the page is shown.
+  let hiddenSince = null;  // performance.now() when the page was hidden
+  let hiddenFor = 0;       // how long the page has been hidden, in all
+  const waiting = new Map();  // timer id -> milliseconds left, while the page is hidden
+  page.clock = function () { return (hiddenSince === null ? performance.now() : hiddenSince) - hiddenFor; };
+
+  function armTimer(id, delay) {
+    page.timers.set(id, { handle: setTimeout(() => timerDue(id), delay), due: page.clock() + delay });
+  }
+  function timerDue(id) {
+    page.timers.delete(id);
+    page.timerEvents++;
+    page.module._panyon_web_timer(id);
+    const tick = page.module._panyon_web_last_tick();
+    if (tick !== page.lastTickSeen) {
+      page.lastTickSeen = tick;
+      page.stepTimes.push(performance.now());
+      page.stepTicks.push(tick);
+      if (page.stepTimes.length > 20000) {
+        page.stepTimes.splice(0, 10000);
+        page.stepTicks.splice(0, 10000);
       }
-    }, delay));
+    }
+  }
+  // While the pointer moves, the browser runs a display frame for it about every 16 ms
+  // and puts timers behind its frames: a timer that is due fires at the start of the
+  // frame, before the moves, rather than after it.
+  function fireDueTimers() {
+    const now = page.clock();
+    for (const [id, timer] of [...page.timers]) {
+      if (timer.due > now || page.timers.get(id) !== timer) continue;
+      clearTimeout(timer.handle);
+      timerDue(id);
+    }
+  }
+  page.setTimer = function (id, delay) {
+    page.clearTimer(id);
+    if (hiddenSince !== null) waiting.set(id, delay);
+    else armTimer(id, delay);
   };
   page.clearTimer = function (id) {
     const running = page.timers.get(id);
-    if (running !== undefined) clearTimeout(running);
+    if (running !== undefined) clearTimeout(running.handle);
     page.timers.delete(id);
+    waiting.delete(id);
   };
 
-  // The page's audio, made at the first input: a browser lets a page sound only after one.
-  // Between tones it is suspended, as a context left running renders silence all the time,
-  // and that costs the page about as much as the battle's own steps.
-  let audio = null;
-  let started = false;  // the context has run once, so the browser lets it sound
-  let sounding = 0;     // tones started and not yet ended
-  function quiet() {
-    if (audio && started && sounding === 0 && audio.state === 'running') audio.suspend();
-  }
-  function noteRunning() {
-    if (started || audio.state !== 'running') return;
-    started = true;
-    quiet();
-  }
-  function ensureAudio() {
-    if (audio === null && (window.AudioContext || window.webkitAudioContext)) {
-      try {
-        audio = new (window.AudioContext || window.webkitAudioContext)();
-        audio.addEventListener('statechange', noteRunning);
-        noteRunning();
-      } catch (error) {
-        audio = false;
+  // Hidden, the page pauses a running battle as the right button does, so that the player
+  // comes back to it paused, and then lets time stand still for the program.
+  function visibilityChanged() {
+    if (document.visibilityState === 'hidden') {
+      if (hiddenSince !== null || page.ended) return;
+      if (!page.boxUp) page.module._panyon_web_page_hidden();
+      hiddenSince = performance.now();
+      for (const [id, timer] of page.timers) {
+        clearTimeout(timer.handle);
+        waiting.set(id, Math.max(0, timer.due - page.clock()));
       }
+      page.timers.clear();
+    } else if (hiddenSince !== null) {
+      hiddenFor += performance.now() - hiddenSince;
+      hiddenSince = null;
+      const again = [...waiting];
+      waiting.clear();
+      for (const [id, delay] of again) armTimer(id, delay);
     }
-    if (audio && !started && audio.state === 'suspended') audio.resume();
   }
 
-  // The system beep: a short soft tone.
+  // The system beep: a short soft tone. A browser lets a page sound only after the player's
+  // first press or key, so a beep that comes before it waits and sounds then. Between
+  // beeps the page holds no audio at all: the context is closed a moment after the last
+  // tone, as a context kept open, even suspended, keeps the browser's audio threads
+  // running (Firefox's), and a new one is made for the next tone. Where no tone can sound
+  // (no Web Audio, no sound device) the strip says so.
+  let audio = null;          // the open AudioContext, between a tone and its closing
+  let allowed = false;       // the player has pressed or typed: the page may sound
+  let waitingBeep = false;   // a beep came before that
+  let sounding = 0;          // tones started and not yet ended
+  let closing = 0;           // the timeout that closes the context
+  const AudioContextType = window.AudioContext || window.webkitAudioContext;
+  page.audioOpen = () => audio !== null;
+
+  function ensureAudio() {
+    if (allowed) return;
+    allowed = true;
+    if (waitingBeep) {
+      waitingBeep = false;
+      tone();
+    }
+  }
+
+  function noSound(why) {
+    if (page.silent) return;
+    page.silent = why;
+    const note = document.createElement('div');
+    note.id = 'no-sound';
+    note.textContent = '音が出せません（No sound）';
+    note.title = why;
+    const strip = document.getElementById('strip');
+    strip.insertBefore(note, document.getElementById('guide-toggle'));
+  }
+
+  function closeAudio() {
+    closing = 0;
+    if (audio === null || sounding > 0) return;
+    const done = audio;
+    audio = null;
+    done.close().catch(() => {});
+  }
+
+  function tone() {
+    if (page.silent) return;  // the strip says so; no context is made for nothing
+    if (!AudioContextType) {
+      noSound('this browser has no Web Audio');
+      return;
+    }
+    if (audio === null) {
+      try {
+        audio = new AudioContextType();
+      } catch (error) {
+        noSound(String(error));
+        return;
+      }
+    }
+    clearTimeout(closing);
+    closing = 0;
+    const context = audio;
+    sounding++;
+    const play = () => {
+      const t = context.currentTime;
+      const oscillator = context.createOscillator();
+      const gain = context.createGain();
+      oscillator.type = 'sine';
+      oscillator.frequency.value = 880;
+      gain.gain.setValueAtTime(0.0001, t);
+      gain.gain.exponentialRampToValueAtTime(0.12, t + 0.01);
+      gain.gain.exponentialRampToValueAtTime(0.0001, t + 0.12);
+      oscillator.connect(gain).connect(context.destination);
+      oscillator.addEventListener('ended', ended);
+      oscillator.start(t);
+      oscillator.stop(t + 0.13);
+      page.tones++;
+    };
+    let over = false;
+    function ended() {
+      if (over) return;
+      over = true;
+      sounding--;
+      if (sounding === 0 && audio === context && !closing) closing = setTimeout(closeAudio, 1000);
+    }
+    if (context.state === 'running') {
+      play();
+      return;
+    }
+    // A new context starts suspended until the browser lets it run.
+    const late = setTimeout(() => {
+      noSound('the audio output did not start');
+      ended();
+    }, 2000);
+    context.resume().then(() => {
+      clearTimeout(late);
+      if (!over) play();
+    }, (error) => {
+      clearTimeout(late);
+      noSound(String(error));
+      ended();
+    });
+  }
+
   page.beep = function () {
     page.beeps++;
-    if (!audio || !started || audio.state === 'closed') return;
-    if (audio.state === 'suspended') audio.resume();
-    const t = audio.currentTime;
-    const tone = audio.createOscillator();
-    const gain = audio.createGain();
-    tone.type = 'sine';
-    tone.frequency.value = 880;
-    gain.gain.setValueAtTime(0.0001, t);
-    gain.gain.exponentialRampToValueAtTime(0.12, t + 0.01);
-    gain.gain.exponentialRampToValueAtTime(0.0001, t + 0.12);
-    tone.connect(gain).connect(audio.destination);
-    tone.addEventListener('ended', () => {
-      sounding--;
-      quiet();
-    });
-    tone.start(t);
-    tone.stop(t + 0.13);
-    sounding++;
-    page.tones++;
+    if (allowed) tone();
+    else waitingBeep = true;
   };
 
   function dismissBox() {
@@ -718,22 +1055,30 @@ var panyonPage = (function () {
 
   page.quit = function (status) {
     page.ended = true;
-    for (const id of [...page.timers.keys()]) page.clearTimer(id);
+    for (const id of [...page.timers.keys(), ...waiting.keys()]) page.clearTimer(id);
     if (page.boxUp) page.pendingQuit = status;
     else showEnd(status);
   };
 
   // --- Start --------------------------------------------------------------------------------
+  // A new devicePixelRatio (zoom, another screen) or a new size of the screen area: the
+  // windows are placed and drawn again at the new scale.
+  function relayout() {
+    page.dpr = window.devicePixelRatio || 1;
+    const rescaled = fitScreen();
+    if (rescaled) kept.clear();
+    for (const w of page.windows.values()) {
+      if (rescaled) {
+        sizeWindow(w);
+        page.module._panyon_web_invalidate(w.id);
+      }
+      if (!w.minimized) keepInside(w);
+    }
+  }
   function watchPixelRatio() {
     const query = matchMedia('(resolution: ' + page.dpr + 'dppx)');
     query.addEventListener('change', () => {
-      page.dpr = window.devicePixelRatio || 1;
-      kept.clear();
-      for (const w of page.windows.values()) {
-        sizeCanvas(w);
-        keepInside(w);
-        page.module._panyon_web_invalidate(w.id);
-      }
+      relayout();
       watchPixelRatio();
     }, { once: true });
   }
@@ -761,19 +1106,65 @@ var panyonPage = (function () {
     });
   }
 
+  function loadFonts(list) {
+    return Promise.all(list.map(([family, url]) => {
+      const face = new FontFace(family, 'url(' + url + ')');
+      document.fonts.add(face);  // document.fonts.ready waits for it from now on
+      return face.load();
+    }));
+  }
+
+  // Once the title is drawn: the rest of the fonts, and the service worker that keeps the
+  // site for starts without a network (page.offline tells the tests how far it got).
+  page.offline = 'none';
+  function afterTitle() {
+    const loading = document.getElementById('loading');
+    if (loading) loading.remove();
+    loadFonts(LATER_FONTS).catch((error) => panyonFailure.say('load', error));
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      page.offline = 'registering';
+      // Each start asks the host whether the site has changed; a new version is fetched
+      // while this one runs, and the next start runs it.
+      // 'updated': a new version is kept, for the next start.
+      const kept = navigator.serviceWorker.controller !== null;
+      const watch = (next) => {
+        if (next) next.addEventListener('statechange', () => { if (kept && next.state === 'activated') page.offline = 'updated'; });
+      };
+      navigator.serviceWorker.register('service-worker.js').then((registration) => {
+        watch(registration.installing || registration.waiting);
+        registration.addEventListener('updatefound', () => watch(registration.installing));
+        registration.update().catch(() => {});
+        return navigator.serviceWorker.ready;
+      }).then(() => { if (page.offline === 'registering') page.offline = 'ready'; }, () => { page.offline = 'refused'; });
+    }
+  }
+
   page.start = async function () {
     watchGuideToggle();
-    const fonts = Promise.all(FONTS.map(([family, url]) => new FontFace(family, 'url(' + url + ')').load()
-      .then((face) => document.fonts.add(face))));
-    const module = await createPanyonGame();
-    await Promise.all([fonts, decodePictures(module)]);
+    let module;
+    try {
+      const fonts = loadFonts(FONTS);
+      module = await createPanyonGame({ onAbort: (what) => panyonFailure.say(page.module ? 'crash' : 'load', what) });
+      await Promise.all([fonts, decodePictures(module)]);
+    } catch (error) {
+      // A file that did not come, or came as something else (a host's error page).
+      panyonFailure.say('load', error && error.message ? error.message : error);
+      return;
+    }
     page.module = module;
+    BORDER = module._panyon_web_border_pixels();
+    TITLE_BAR = module._panyon_web_title_bar_pixels();
+    page.frameMetrics = { border: BORDER, titleBar: TITLE_BAR };
     document.addEventListener('keydown', (e) => keyEvent(e, true));
     document.addEventListener('keyup', (e) => keyEvent(e, false));
     document.addEventListener('contextmenu', (e) => e.preventDefault());
-    window.addEventListener('resize', () => { for (const w of page.windows.values()) keepInside(w); });
+    document.addEventListener('mousedown', (e) => { if (e.target.closest && e.target.closest(PAGE_BUTTONS)) e.preventDefault(); },
+      true);
+    window.addEventListener('resize', relayout);
+    document.addEventListener('visibilitychange', visibilityChanged);
     watchPixelRatio();
-    module._panyon_web_start();
+    // A session, recorded, or a replay the page was given (replays.js).
+    panyonReplays.start(module);
   };
 
   return page;
