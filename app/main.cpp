@@ -1,5 +1,6 @@
-// ぱにょんげえむ: start the Qt toolkit, show the title window, run the event loop. The game
-// is recorded as it is played (app/replay_files.h); --play watches a recording instead.
+// ぱにょんげえむ: read the command line, start the Qt toolkit, show the title window, run the
+// event loop. The game is recorded as it is played (app/replay_files.h); --play watches a
+// recording instead.
 #include <QApplication>
 
 #include <cstdio>
@@ -8,32 +9,33 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/replay_files.h"
-#include "app/replay_options.h"
 #include "app/start_up_guard.h"
 #include "platform/qt/application_look.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/runtime_folder.h"
 #include "screens/program.h"
 #include "tools/replay/player.h"
 #include "tools/replay/recorder.h"
 
 int main(int argc, char** argv)
 {
-    panyon::ReplayOptions replays;
-    {
-        const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-        if (const std::optional<std::string> problem = panyon::readReplayOptions(arguments, replays)) {
-            std::fprintf(stderr, "panyongame: %s\n", problem->c_str());
-            return 2;
-        }
-    }
-    // Qt sees only the program's name.
+    const panyon::CommandLineReading commandLine = panyon::readCommandLine(argc, argv);
+    std::fputs(commandLine.out.c_str(), stdout);
+    std::fputs(commandLine.err.c_str(), stderr);
+    if (commandLine.exitStatus) return *commandLine.exitStatus;
+    const panyon::ReplayOptions& replays = commandLine.line.replays;
+
+    // Qt sees only the program's name: the options are the program's own.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     panyon::qt::prepareQtEnvironment();
+    panyon::qt::RuntimeFolderStandIn runtimeFolder;
     panyon::StartUpGuard startUp;
     QApplication application(qtArgc, qtArgv);
     startUp.started();
+    runtimeFolder.release();
     panyon::qt::applyApplicationLook();
 
     panyon::qt::QtBackend backend;

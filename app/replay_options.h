@@ -1,9 +1,9 @@
-// The desktop program's replay options: --record FILE, --play FILE, --speed N. Each is a
-// row (name, value, help line, what it stores), ready for the program's table of options.
+// The desktop program's replay options, --record FILE, --play FILE and --speed N: what they
+// store and what they refuse. The command line (app/command_line.h) reads them with the
+// program's other options.
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,21 +16,12 @@ struct ReplayOptions {
     bool speedGiven = false;
 };
 
-struct ReplayOption {
-    std::string_view name;       // "--play"
-    std::string_view valueName;  // "FILE"
-    std::string_view help;
-    // Stores the value; what is wrong with it, or nothing when it is taken.
-    std::optional<std::string> (*apply)(ReplayOptions& options, std::string_view value);
-};
-
-std::span<const ReplayOption> replayOptions();
+// Each stores one option's value; what is wrong with the value, or nothing when it is taken.
+std::optional<std::string> takeRecordFile(ReplayOptions& options, std::string_view value);
+std::optional<std::string> takePlayFile(ReplayOptions& options, std::string_view value);
+std::optional<std::string> takeSpeed(ReplayOptions& options, std::string_view value);
 
 // What is wrong with the options taken together, or nothing.
 std::optional<std::string> checkReplayOptions(const ReplayOptions& options);
-
-// Reads the replay options among the arguments after the program's name ("--name VALUE" or
-// "--name=VALUE"). Nothing on success; else the message for standard error.
-std::optional<std::string> readReplayOptions(std::span<const std::string_view> arguments, ReplayOptions& options);
 
 }  // namespace panyon

@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-kouzan-mouhitsu
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base xdotool x11-utils imagemagick openbox wmctrl libxcb1-dev
+  icewm
   libxtst-dev libxdamage-dev
   weston qt6-wayland xwayland
   desktop-file-utils appstream dpkg-dev file devscripts lintian strace

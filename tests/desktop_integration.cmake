@@ -69,3 +69,14 @@ add_test(NAME window_identity
                  --icon ${PROJECT_SOURCE_DIR}/assets/pictures/iconHeroine.ico
          WORKING_DIRECTORY ${panyon_end_to_end_dir})
 set_tests_properties(window_identity PROPERTIES TIMEOUT 300 LABELS end_to_end ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+
+# The command line, read before Qt starts: the parser's table of options, and the program's
+# answers to it with no display; and a session that names no runtime folder.
+panyon_test(command_line_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp LIBS panyon_command_line)
+target_include_directories(command_line_test PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(command_line_test PRIVATE PANYON_CHANGELOG="${PROJECT_SOURCE_DIR}/desktop/debian/changelog")
+add_test(NAME options_and_runtime_folder
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/desktop/options_and_runtime_folder_test.py
+                 --program $<TARGET_FILE:panyongame>
+         WORKING_DIRECTORY ${panyon_end_to_end_dir})
+set_tests_properties(options_and_runtime_folder PROPERTIES TIMEOUT 300 LABELS end_to_end ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)

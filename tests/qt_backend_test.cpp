@@ -250,11 +250,13 @@ protected:
         while (repaintHeld() && waited.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
+    // A closed window's widget lingers hidden until its deferred deletion, which no event
+    // loop here runs; what it held back is never painted, so only shown windows count.
     static bool repaintHeld()
     {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* window = dynamic_cast<WindowWidget*>(top);
-            if (window != nullptr && window->repaintPending()) return true;
+            if (window != nullptr && window->isVisible() && window->repaintPending()) return true;
         }
         return false;
     }

@@ -18,6 +18,7 @@ set_tests_properties(gothic_fonts_hold_the_shown_text PROPERTIES ENVIRONMENT PYT
 if(PANYON_QT)
   add_executable(panyon-desktop-grabs ${CMAKE_CURRENT_LIST_DIR}/web/desktop_window_grabs.cpp)
   target_link_libraries(panyon-desktop-grabs PRIVATE panyon_screens panyon_qt panyon_assets Qt6::Widgets)
+  target_precompile_headers(panyon-desktop-grabs REUSE_FROM panyon_qt)
 endif()
 
 set(PANYON_WEB_BUILD_DIR "" CACHE PATH "The WebAssembly build folder (bash scripts/web.sh --build-only makes build-web)")
@@ -25,12 +26,14 @@ if(PANYON_WEB_BUILD_DIR)
   get_filename_component(panyon_web_build ${PANYON_WEB_BUILD_DIR} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # The same numbers: the WebAssembly replay tool against the native one, over the scripts of
-  # tests/replay/ and a thousand random scripts that play through game overs and stage clears.
+  # tests/replay/ and 120 random scripts that play through game overs and stage clears, with
+  # the kept seeds that play on to rank 3. It keeps every CPU it may use busy, so it runs
+  # with no other test beside it: a test that reads a live program would be starved.
   add_test(NAME web_replay_same_as_native
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/web/compare_replay.py
                    $<TARGET_FILE:panyon-replay> ${panyon_web_build}/panyon-replay.js
-                   ${CMAKE_CURRENT_BINARY_DIR}/web_random_scripts 1000)
-  set_tests_properties(web_replay_same_as_native PROPERTIES TIMEOUT 900 LABELS web)
+                   ${CMAKE_CURRENT_BINARY_DIR}/web_random_scripts 120)
+  set_tests_properties(web_replay_same_as_native PROPERTIES TIMEOUT 900 LABELS web RUN_SERIAL TRUE)
   # The same ends when standard input or output fails, the reader goes away or input never ends.
   add_test(NAME web_replay_streams_same_as_native
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/replay/streams_test.py

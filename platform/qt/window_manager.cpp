@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <xcb/xcb.h>
 
 #include "platform/frame_metrics.h"
@@ -48,6 +52,75 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
     return atom;
 }
 
+// One 32-bit value of a window's property, or nothing.
+std::optional<std::uint32_t> propertyValue(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                           xcb_atom_t type)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, property, type, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr) return std::nullopt;
+    std::optional<std::uint32_t> value;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+        value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    }
+    std::free(reply);
+    return value;
+}
+
+// The name the running window manager gives itself (_NET_WM_NAME of the window that
+// _NET_SUPPORTING_WM_CHECK names, which names itself again while the manager runs), or
+// empty where none says.
+std::string windowManagerName(xcb_connection_t* connection)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    if (screen == nullptr || check == XCB_ATOM_NONE) return {};
+    const auto manager = propertyValue(connection, screen->root, check, XCB_ATOM_WINDOW);
+    if (!manager || propertyValue(connection, *manager, check, XCB_ATOM_WINDOW) != manager) return {};
+    const xcb_atom_t name = internAtom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, *manager, name, utf8, 0, 64);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr) return {};
+    std::string text(static_cast<const char*>(xcb_get_property_value(reply)),
+                     static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return text;
+}
+
+// Openbox draws the minimize and maximize boxes whatever the Motif hints say, and a close
+// box always; for a toolbar it draws neither of the first two and refuses to minimize it
+// (without unmapping it first). A window whose design has no minimize button is therefore
+// a toolbar there. Under a window manager that keeps to the Motif hints (IceWM does) it stays
+// a normal window, listed in the task bar.
+bool drawsBoxesTheMotifHintsLeaveOut(const std::string& windowManager) { return windowManager == "Openbox"; }
+
+// The toolbar type, and no window group: Openbox keeps a toolbar of a group above every other
+// window of the group, so the battle window could not be raised above the help window.
+void askForToolbarType(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_atom_t type = internAtom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t toolbar = internAtom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    if (type == XCB_ATOM_NONE || toolbar == XCB_ATOM_NONE) return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &toolbar);
+
+    // WM_HINTS: nine values, the first the flags; 1 << 6 says a window group is given.
+    constexpr std::uint32_t kWindowGroupHint = 1u << 6;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr) return;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) == 9 * 4) {
+        std::array<std::uint32_t, 9> hints{};
+        std::memcpy(hints.data(), xcb_get_property_value(reply), sizeof hints);
+        hints[0] &= ~kWindowGroupHint;
+        hints[8] = 0;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                            static_cast<std::uint32_t>(hints.size()), hints.data());
+    }
+    std::free(reply);
+}
+
 }  // namespace
 
 Qt::WindowFlags designedWindowFlags(const WindowDesign& design)
@@ -79,6 +152,9 @@ void askForDesignedFrame(QWidget& top, const WindowDesign& design)
     if (motif == XCB_ATOM_NONE) return;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, motif, motif, 32,
                         static_cast<std::uint32_t>(hints.size()), hints.data());
+    if (!design.minimizeBox && drawsBoxesTheMotifHintsLeaveOut(windowManagerName(connection))) {
+        askForToolbarType(connection, window);
+    }
     xcb_flush(connection);
 }
 

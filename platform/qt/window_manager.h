@@ -20,7 +20,8 @@ Qt::WindowFlags designedWindowFlags(const WindowDesign& design);
 
 // Asks the window manager for that title bar and no resizing frame. On X11 this is the
 // window's Motif hints, set on the native window (which it makes) before it is first
-// mapped; elsewhere the window flags alone say it.
+// mapped, and under Openbox, which draws the boxes those hints leave out, the toolbar type
+// for a window with no minimize button; elsewhere the window flags alone say it.
 void askForDesignedFrame(QWidget& top, const WindowDesign& design);
 
 // On Wayland the toolkit draws the title bar, with a minimize button on every window, and

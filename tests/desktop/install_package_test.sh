@@ -42,19 +42,19 @@ exec 3>"$display_file"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 server=$!
 exec 3>&-
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+# Bounded polls, with limits far above what a loaded machine takes.
+for _ in $(seq 600); do [ -s "$display_file" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$display_file")
 QT_QPA_PLATFORM=xcb /usr/games/panyongame >"$work/game.log" 2>&1 &
 game=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^タイトル$' | head -n 1)
+window=$(timeout 120 xdotool search --sync --onlyvisible --name '^タイトル$' | head -n 1)
 [ -n "$window" ] || { echo "the installed program showed no title window"; cat "$work/game.log"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 348 ] && [ "$HEIGHT" = 209 ] || { echo "title window is ${WIDTH}x${HEIGHT}"; exit 1; }
 # The quit button, then the message box's OK through the keyboard.
 xdotool mousemove --sync $((X + 240)) $((Y + 96)) click 1
-box=$(timeout 30 xdotool search --sync --onlyvisible --name '^やめとくよ$' | head -n 1)
+box=$(timeout 120 xdotool search --sync --onlyvisible --name '^やめとくよ$' | head -n 1)
 xdotool windowfocus --sync "$box" key Return
-for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
 wait "$game"
 status=$?
 game=

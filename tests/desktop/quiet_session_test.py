@@ -23,13 +23,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "end_to_end"))
 
 import game_case  # noqa: E402
 from game_case import BATTLE_PAUSED, HELP, HELP_BUTTON, HELP_CLOSE_BUTTON, GameTestCase  # noqa: E402
-from game_driver import Desktop, twips  # noqa: E402
+from game_driver import WINDOW_TIMEOUT, Desktop, poll, twips  # noqa: E402
 import views  # noqa: E402
 
 # The panel's quit button 「終了」, relative to the panel's top-left corner, in twips.
@@ -167,11 +168,22 @@ class TracedDesktop(Desktop):
                 env=env, cwd=self.workdir, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                 start_new_session=True)
 
-    def bells_rung(self):
-        """Ends the listener and returns how many rings of the bell it heard."""
+    def bells_rung(self, at_least):
+        """How many rings of the bell the listener has reported, once it has reported at least
+        that many (or the time limit is reached); then the listener ends. The server tells
+        the listener of a ring in its own time, so it is waited for, not taken as it stands."""
+        heard = []
+        reader = threading.Thread(target=lambda: heard.extend(line.strip() for line in self.bells.stdout),
+                                  daemon=True)
+        reader.start()
+        try:
+            poll(lambda: heard.count("bell") >= at_least, WINDOW_TIMEOUT, what="%d rings of the bell" % at_least)
+        except TimeoutError:
+            pass  # the caller's check says how many came
         self.bells.terminate()
-        heard, _ = self.bells.communicate(timeout=10)
-        return heard.split().count("bell")
+        self.bells.wait(timeout=10)
+        reader.join(timeout=10)
+        return heard.count("bell")
 
     def stop(self):
         if getattr(self, "bells", None) is not None and self.bells.poll() is None:
@@ -245,7 +257,7 @@ class QuietSession(GameTestCase):
         with open(os.path.join(replays, kept[0]), encoding="utf-8") as replay:
             self.assertTrue(replay.read().endswith("# the program ended with status 0\n"))
         # A level-up beeps too, so there may be more rings than key presses.
-        self.assertGreaterEqual(self.desktop.bells_rung(), KEY_PRESSES)
+        self.assertGreaterEqual(self.desktop.bells_rung(KEY_PRESSES), KEY_PRESSES)
 
 
 if __name__ == "__main__":

@@ -4,9 +4,10 @@ follows the pointer and fires while the left button is held; running into the en
 drains the HP until the ship crashes, the game-over window plays, and its continue button
 starts a new battle."""
 
+import threading
 import time
 
-from game_driver import twips
+from game_driver import WINDOW_TIMEOUT, twips
 import game_case
 from game_case import BATTLE, CONTINUE_BUTTON, GAME_OVER, GameTestCase
 import views
@@ -110,6 +111,48 @@ class ShipControl(GameTestCase):
                              label="released")
 
 
+class FrameWatch:
+    """Screenshots of a window, taken in a thread of their own as fast as the machine allows
+    from the moment the window is visible, until one shows the game-over ellipse grown (or
+    enough are taken). The picture's fall through the game-over window is over within a
+    second, and a loop that steers the ship, busy with screenshots of its own, would see the
+    window late."""
+
+    LIMIT = 60
+
+    def __init__(self, desktop, caption):
+        self.desktop = desktop
+        self.caption = caption
+        self.frames = []
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+
+    def _watch(self):
+        window = None
+        while window is None and not self.stopping.is_set():
+            window = self.desktop.visible_window(self.caption)
+            if window is None:
+                # A short pause between searches: the program and the steering loop share
+                # the CPUs with this one.
+                self.stopping.wait(0.02)
+        while window is not None and not self.stopping.is_set() and len(self.frames) < self.LIMIT:
+            self.frames.append(window.grab(self.desktop.screenshot()))
+            if views.pale_red_share(self.frames[-1]) > 0.5:
+                break
+
+    def finish(self):
+        """The frames, once the watch has seen the ellipse (or the limit is reached)."""
+        self.thread.join(WINDOW_TIMEOUT)
+        self.stopping.set()
+        self.thread.join(WINDOW_TIMEOUT)
+        return list(self.frames)
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join(WINDOW_TIMEOUT)
+
+
 class CrashAndContinue(GameTestCase):
 
     def run_into_enemies(self, battle, full_fill):
@@ -142,30 +185,26 @@ class CrashAndContinue(GameTestCase):
                 self.desktop.move(battle.screen_point(*pointer))
         self.fail("the ship was not shot down within %.0f s" % CRASH_TIMEOUT)
 
-    def watch_game_over(self, over):
-        """Screenshots of the game-over window from its opening until the ellipse has grown."""
-        frames = []
-
-        def grown(picture):
-            frames.append(picture)
-            return views.pale_red_share(picture) > 0.5
-
-        self.wait_until_seen(over, grown, "the pale red ellipse to grow")
-        return frames
-
     def test_running_into_enemies_drains_hp_to_game_over_and_continue_starts_again(self):
         battle = self.start_battle()
         full, _ = wait_for_full_hp_bar(self, battle)
 
+        watch = FrameWatch(self.desktop, GAME_OVER)
+        self.addCleanup(watch.stop)
         over, lowest = self.run_into_enemies(battle, full)
+        frames = watch.finish()
         self.assertClientSize(over, GAME_OVER_WIDTH, GAME_OVER_HEIGHT)
         self.assertIsNone(self.desktop.visible_window(BATTLE), "the battle window has closed")
 
-        frames = self.watch_game_over(over)
-        # While the picture falls the ellipse is still below the window.
+        # While the picture falls the ellipse is still below the window. How many steps of
+        # the fall the screenshots catch depends on how fast the machine takes them (four on
+        # two loaded CPUs); two heights at least show it on its way down.
         falling = [views.heroine(f)[1] for f in frames
                    if views.heroine(f) is not None and views.pale_red_share(f) < 0.01]
-        self.assertGreaterEqual(len(set(falling)), 2, "the falling picture seen at two heights")
+        print("the game-over window in %d screenshots, the picture falling in %d, at %d heights"
+              % (len(frames), len(falling), len(set(falling))))
+        self.assertGreaterEqual(len(set(falling)), 2,
+                                "the falling picture seen at two heights (%d frames)" % len(frames))
         self.assertEqual(falling, sorted(falling), "the picture moves down")
         for f in frames:
             if views.heroine(f) is not None and views.pale_red_share(f) < 0.01:

@@ -253,19 +253,29 @@ class Desktop:
         if self.window_manager:
             self._start_window_manager()
 
+    # The window managers a case may ask for (window_manager=True is openbox): the command
+    # and the variable that points it at an empty configuration of its own.
+    WINDOW_MANAGERS = {"openbox": (["openbox", "--sm-disable"], "XDG_CONFIG_HOME"),
+                       "icewm": (["icewm"], "HOME")}
+
     def _start_window_manager(self):
-        """Openbox, with its own empty configuration, managing the private display."""
+        """The window manager, with its own empty configuration, managing the private display."""
+        name = "openbox" if self.window_manager is True else self.window_manager
+        command, config_variable = self.WINDOW_MANAGERS[name]
         config_home = tempfile.mkdtemp(prefix="panyon-wm-")
         self._wm_config = config_home
         env = self._environment()
-        env["XDG_CONFIG_HOME"] = config_home
-        with open(os.path.join(self.shots_dir, "openbox.log"), "wb") as log:
-            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+        env[config_variable] = config_home
+        with open(os.path.join(self.shots_dir, name + ".log"), "wb") as log:
+            self.wm = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
                                        stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-        # A window manager announces itself on the root window.
-        poll(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-             self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout.decode(),
-             START_TIMEOUT, what="openbox on " + self.display)
+        # A window manager announces itself on the root window, and lists the windows it
+        # manages once it takes windows to manage: a window mapped before that may never be
+        # managed (openbox leaves it unmapped).
+        poll(lambda: "_NET_CLIENT_LIST_STACKING(WINDOW)" in
+             self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST_STACKING"],
+                       check=False).stdout.decode(),
+             START_TIMEOUT, what=name + " on " + self.display)
 
     def _environment(self):
         env = {k: v for k, v in os.environ.items()
@@ -281,8 +291,12 @@ class Desktop:
         # program's output, which some tests read line by line.
         if "LSAN_OPTIONS" in env:
             env["LSAN_OPTIONS"] += ":print_suppressions=0"
-        self.runtime_dir = tempfile.mkdtemp(prefix="panyon-runtime-")
-        env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        # A session's runtime folder of its own, unless the case leaves it out (None).
+        if "XDG_RUNTIME_DIR" in self.extra_environment and self.extra_environment["XDG_RUNTIME_DIR"] is None:
+            del env["XDG_RUNTIME_DIR"]
+        else:
+            self.runtime_dir = tempfile.mkdtemp(prefix="panyon-runtime-")
+            env["XDG_RUNTIME_DIR"] = self.runtime_dir
         with open(os.path.join(self.shots_dir, "program.log"), "wb") as log:
             self.app = subprocess.Popen(
                 [self.program] + self.arguments, env=env, stdin=subprocess.DEVNULL, stdout=log,

@@ -163,9 +163,9 @@ class RecordingAndWatching(ReplayCase):
         # No session file besides: --record writes where it is told.
         self.assertFalse(os.path.exists(self.session_folder()) and os.listdir(self.session_folder()))
 
-        for speed in ("1", "8"):
-            self.assertEqual(self.play(self.recording, "--speed", speed), 0, self.desktop.program_log())
-            self.assertNotIn("panyongame:", self.desktop.program_log())
+        # Eight times as fast: the recorded pace itself is watched by the shorter replay below.
+        self.assertEqual(self.play(self.recording, "--speed", "8"), 0, self.desktop.program_log())
+        self.assertNotIn("panyongame:", self.desktop.program_log())
 
     def test_a_killed_program_leaves_a_replay_that_plays_to_where_it_stopped(self):
         battle = self.start_battle()
@@ -179,7 +179,9 @@ class RecordingAndWatching(ReplayCase):
         status, out, err = replay_in_tools(self.recording)
         self.assertEqual((status, err), (0, ""))
         self.assertTrue(any(json.loads(line)["event"] == "step" for line in out))
-        self.assertEqual(self.play(self.recording, "--speed", "8"), 0, self.desktop.program_log())
+        # At the recorded pace, the one a replay plays at unless told.
+        self.assertEqual(self.play(self.recording), 0, self.desktop.program_log())
+        self.assertNotIn("panyongame:", self.desktop.program_log())
 
     def test_a_tampered_check_says_so_in_a_message_box_and_stops(self):
         battle = self.start_battle()
@@ -298,8 +300,12 @@ class BadReplayFiles(ReplayCase):
         return ["--play", self.bad_file(0)]
 
     def bad_cases(self):
+        """The bad replays marked to be shown in the windows: one of each kind a player can
+        meet (read, checked before the play, found while playing, each exit status, a
+        message escaped or cut). The replay tool's tests read every case with the same
+        reader."""
         cases = json.loads(BAD_CASES.read_text(encoding="utf-8"))["cases"]
-        return [case for case in cases if case.get("exit", 0) != 0]
+        return [case for case in cases if case.get("in_windows")]
 
     def bad_file(self, index):
         case = self.bad_cases()[index]
@@ -309,7 +315,7 @@ class BadReplayFiles(ReplayCase):
 
     def test_every_bad_replay_gets_the_readers_message_and_status(self):
         cases = self.bad_cases()
-        self.assertGreater(len(cases), 30)
+        self.assertEqual(sorted(set(case["exit"] for case in cases)), [2, 3, 4])
         for index, case in enumerate(cases):
             with self.subTest(case["name"]):
                 if index > 0:

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""The game under a real window manager (openbox): each window asks for exactly the
-title-bar boxes of its design and none can be maximized or resized; a window the player can
-neither close nor minimize by design comes back when the window manager minimizes it; the
-game's own Show restores a minimized window; the quit box sits over its owner, wide enough
-for its title; and on a screen scaled by two the battle window is moved just enough to fit.
+"""The game under real window managers, openbox and IceWM: each window asks for the
+title-bar boxes of its design, none can be maximized or resized, and the window manager
+draws as few boxes the design lacks as it lets a program ask for; a window whose design has
+no minimize button is never minimized (the window manager refuses, so nothing flickers),
+while the battle window minimizes and stays so; a click raises the battle window above the
+help window; the quit box sits over its owner, wide enough for its title; and on a screen
+scaled by two the battle window is moved just enough to fit.
 """
 
+import subprocess
+import threading
+
 import game_case
-from game_case import (BATTLE, BATTLE_PAUSED, HELP, HELP_BUTTON, QUIT_BOX, QUIT_BUTTON,
-                       START_BUTTON, GameTestCase)
+from game_case import (HELP, HELP_BUTTON, QUIT_BOX, QUIT_BUTTON, GameTestCase)
 from game_driver import WINDOW_TIMEOUT, poll, twips
 import views
 
@@ -22,9 +26,58 @@ SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
 # The panel with the pause by the field: left 1200, top 4050.
 PANEL_AT_SHIP = (twips(1200), twips(4050))
 
+MINIMIZE = "_NET_WM_ACTION_MINIMIZE"
+CLOSE = "_NET_WM_ACTION_CLOSE"
+
+
+class StateWatch:
+    """The window manager's states of a window as they change (xprop -spy): WM_STATE
+    ("Normal", "Iconic") and _NET_WM_STATE, in the order the X server reports them."""
+
+    def __init__(self, desktop, window):
+        self.desktop = desktop
+        self.window = window
+        self.lines = []
+        self.changed = threading.Condition()
+        self.spy = subprocess.Popen(["stdbuf", "-oL", "xprop", "-spy", "-id", window.id, "WM_STATE", "_NET_WM_STATE"],
+                                    env=desktop._environment(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        # xprop prints the states as they are before it reports changes.
+        poll(lambda: any(line.startswith("window state:") for line in self.lines), WINDOW_TIMEOUT,
+             what="the states of %r" % window.caption())
+        self.start = len(self.lines)
+
+    def _read(self):
+        for line in self.spy.stdout:
+            with self.changed:
+                self.lines.append(line.strip())
+                self.changed.notify_all()
+
+    def wm_states(self):
+        """The WM_STATE values reported since the watch began."""
+        return [line.split(":", 1)[1].strip() for line in self.lines[self.start:] if line.startswith("window state:")]
+
+    def settle(self):
+        """Waits until the window manager has dealt with every request sent so far: a request
+        sent after them (keep above, then not) is seen through, since a window manager takes
+        its requests in order."""
+        for action, seen in (("add", True), ("remove", False)):
+            start = len(self.lines)
+            self.desktop.run_tool(["wmctrl", "-i", "-r", self.window.id, "-b", action + ",above"])
+            poll(lambda: any(line.startswith("_NET_WM_STATE(ATOM)") and ("_NET_WM_STATE_ABOVE" in line) == seen
+                             for line in self.lines[start:]), WINDOW_TIMEOUT,
+                 what="the window manager to %s keep-above on %r" % (action, self.window.caption()))
+
+    def close(self):
+        self.spy.terminate()
+        self.spy.wait(timeout=10)
+        self.spy.stdout.close()
+
 
 class WindowManagerCase(GameTestCase):
-    window_manager = True
+    window_manager = "openbox"
 
     def motif_hints(self, window):
         text = window.property("_MOTIF_WM_HINTS") or ""
@@ -40,50 +93,127 @@ class WindowManagerCase(GameTestCase):
         self.assertTrue(actions, "the window manager lists no actions for %r" % window.caption())
         for never in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"):
             self.assertNotIn(never, actions, "%r can be maximized or resized" % window.caption())
+        return actions
 
     def wait_state(self, window, state):
         poll(lambda: window.wm_state() == state, WINDOW_TIMEOUT, interval=0.05,
              what="%r to be %s" % (window.caption(), state))
 
+    def watch(self, window):
+        watch = StateWatch(self.desktop, window)
+        self.addCleanup(watch.close)
+        return watch
 
-class BoxesAndMinimizing(WindowManagerCase):
+    def frame_of(self, window):
+        """The window manager's frame around the window: its ancestor just below the root."""
+        frame = window.id
+        while True:
+            tree = self.desktop.run_tool(["xwininfo", "-tree", "-id", frame]).stdout.decode()
+            parent = next(line for line in tree.splitlines() if "Parent window id:" in line)
+            if "(the root window)" in parent:
+                return frame
+            frame = parent.split()[3]
 
-    def test_the_title_window_has_no_box_to_close_or_minimize_it_and_comes_back_when_minimized(self):
+    def stacked_above(self, upper, lower):
+        """Whether one window's frame lies above the other's (xwininfo lists the root's
+        children from the top down)."""
+        tree = self.desktop.run_tool(["xwininfo", "-root", "-children"]).stdout.decode()
+        order = [int(line.split()[0], 16) for line in tree.splitlines() if line.strip().startswith("0x")]
+        return order.index(int(self.frame_of(upper), 16)) < order.index(int(self.frame_of(lower), 16))
+
+    def frame_boxes(self, window):
+        """How many boxes openbox draws at the right of the window's title bar: openbox makes
+        each box a window of its own inside the frame, mapped only where it draws it."""
+        frame = self.frame_of(window)
+        tree = self.desktop.run_tool(["xwininfo", "-tree", "-id", frame]).stdout.decode()
+        boxes = 0
+        for line in tree.splitlines():
+            words = line.split()
+            if not words or not words[0].startswith("0x") or words[0] == window.id:
+                continue
+            info = self.desktop.run_tool(["xwininfo", "-id", words[0]]).stdout.decode()
+            values = dict((k.strip(), v.strip()) for k, _, v in (l.partition(":") for l in info.splitlines()) if v)
+            width, height = int(values["Width"]), int(values["Height"])
+            x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+            if values["Map State"] == "IsViewable" and width == height and 8 <= width <= 40 \
+                    and y < window.y and x > window.x + window.width / 2:
+                boxes += 1
+        return boxes
+
+
+class Boxes:
+    """The boxes of the title, battle and help windows, and what minimizing each does, under
+    the class's window manager."""
+
+    # The boxes drawn at the right of each title bar, where the window manager is openbox:
+    # it always draws a close box, and a maximize box beside a minimize button.
+    OPENBOX_BOXES = {"title": 1, "battle": 3, "help": 1}
+
+    def check_window(self, name, window, hints, close_box, minimize_box):
+        actions = self.assertBoxes(window, hints)
+        self.assertEqual(MINIMIZE in actions, minimize_box, "%s window: %r" % (name, sorted(actions)))
+        if self.window_manager == "openbox":
+            self.assertEqual(self.frame_boxes(window), self.OPENBOX_BOXES[name], "boxes of the %s window" % name)
+        else:
+            self.assertEqual(CLOSE in actions, close_box, "%s window: %r" % (name, sorted(actions)))
+        self.desktop.keep(self.desktop.screenshot(), "%s-%s" % (self.window_manager, name))
+        # Minimized by the window manager's own request (what its box or a task bar sends).
+        watch = self.watch(window)
+        self.desktop.xdotool("windowminimize", window.id)
+        watch.settle()
+        if minimize_box:
+            self.assertEqual(watch.wm_states(), ["Iconic"], "the %s window minimizes once and stays so" % name)
+            self.assertEqual(window.wm_state(), "Iconic")
+            place = (window.x, window.y)
+            self.desktop.run_tool(["wmctrl", "-i", "-a", window.id])
+            self.wait_state(window, "Normal")
+            poll(lambda: (window.refresh().x, window.y) == place, WINDOW_TIMEOUT,
+                 what="the %s window back at %s" % (name, place))
+        else:
+            self.assertNotIn("Iconic", watch.wm_states(), "the %s window was minimized" % name)
+            self.assertEqual(window.wm_state(), "Normal")
+
+    def test_each_window_offers_the_boxes_of_its_design_and_only_the_battle_window_minimizes(self):
         title = self.title_window()
-        self.assertBoxes(title, NO_BOXES)
+        self.check_window("title", title, NO_BOXES, close_box=False, minimize_box=False)
         # A close request still reaches it (openbox draws a close box anyway): ignored.
         self.desktop.run_tool(["wmctrl", "-i", "-c", title.id])
-        self.desktop.xdotool("windowminimize", title.id)
-        self.wait_state(title, "Normal")
         self.assertIsNotNone(self.desktop.visible_window(game_case.TITLE))
-        self.assertProgramRuns()
 
-    def test_battle_and_help_have_their_boxes_and_show_restores_the_minimized_help(self):
+        # Paused, so that nothing happens in the battle while the test looks at its frame.
         battle = self.start_battle()
-        self.assertBoxes(battle, BATTLE_BOXES)
-        self.assertIn("_NET_WM_ACTION_MINIMIZE", self.allowed_actions(battle))
-
         self.desktop.press(3)
         self.desktop.release(3)
         # The caption changes once the panel is painted at the ship: before, the panel
         # still stands at its home.
         poll(lambda: battle.caption() == BATTLE_PAUSED, WINDOW_TIMEOUT, what="the pause")
-        battle.refresh()
+        battle.refresh()  # framed by the window manager by now
         panel = self.wait_until_seen(battle, lambda p: views.panel_box(p), "the status panel at the ship")
+        self.check_window("battle", battle, BATTLE_BOXES, close_box=True, minimize_box=True)
+
+        battle.refresh()
         self.desktop.move(self.panel_button(battle, panel, HELP_BUTTON))
         self.desktop.click(1)
         help_window = self.desktop.find_window(HELP)
-        self.assertBoxes(help_window, HELP_BOXES)
+        self.check_window("help", help_window, HELP_BOXES, close_box=True, minimize_box=False)
 
-        # The help window has a system menu and a close box: minimized, it stays so until
-        # the game shows it again, which brings it back.
-        self.desktop.xdotool("windowminimize", help_window.id)
-        self.wait_state(help_window, "Iconic")
-        self.desktop.click(1)  # the pointer is still on the help button
-        self.wait_state(help_window, "Normal")
-        self.assertIsNotNone(self.desktop.visible_window(HELP))
-        self.assertCaption(battle, BATTLE_PAUSED)
+        # The help window lies over the battle field; a click on the battle window's free
+        # bottom edge raises the battle window above it.
+        self.desktop.move(battle.twips_point(2800, 6000))
+        self.desktop.click(1)
+
+        poll(lambda: self.stacked_above(battle, help_window), WINDOW_TIMEOUT,
+             what="the battle window raised above the help window")
+        self.desktop.keep(self.desktop.screenshot(), "%s-battle-raised" % self.window_manager)
         self.assertProgramRuns()
+
+
+class BoxesUnderOpenbox(Boxes, WindowManagerCase):
+    window_manager = "openbox"
+
+
+class BoxesUnderIceWM(Boxes, WindowManagerCase):
+    window_manager = "icewm"
 
 
 class QuitBox(WindowManagerCase):

@@ -14,6 +14,8 @@ A case file holds {"cases": [CASE, ...]}; each case has:
                 index I (negative from the end), or the first line that holds every member
                 of "find", must hold every member of "fields"
   count         [{"match": {...}, "equals": N}]: N output lines hold every member of match
+  in_windows    true for the bad replays also played in the desktop's and the page's
+                windows (tests/end_to_end/replay_test.py, tests/web/page_replay_test.py)
 
 Matching: objects match when every expected member is present and matches; arrays match
 element by element; whole numbers match exactly; other numbers match when they are the same

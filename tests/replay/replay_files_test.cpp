@@ -1,5 +1,5 @@
-// The desktop program's replay files and options: where sessions are kept, how many, and
-// the file a recording writes.
+// The desktop program's replay files: where sessions are kept, how many, and the file a
+// recording writes.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/replay_files.h"
-#include "app/replay_options.h"
 
 namespace panyon {
 namespace {
@@ -136,43 +135,6 @@ TEST(ReplayFiles, AFolderOrFileThatCannotBeWrittenCostsOnlyTheRecording)
     EXPECT_TRUE(file->write("key Form1 65\n"));
     std::ifstream written(scratch.path / "a.replay");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "wait 51\nkey Form1 65\n");
-}
-
-TEST(ReplayOptions, TheOptionsAndWhatTheyRefuse)
-{
-    struct Case {
-        std::vector<std::string_view> arguments;
-        const char* problem;  // "" when taken
-        const char* play;
-        int speed;
-    };
-    const Case cases[] = {
-        {{"--play", "a.replay"}, "", "a.replay", 1},
-        {{"--play=a.replay", "--speed=8"}, "", "a.replay", 8},
-        {{"--speed", "3", "--play", "b"}, "", "b", 3},
-        {{"--record", "c.replay"}, "", "", 1},
-        {{"--speed", "9", "--play", "b"}, "--speed must be a whole number from 1 to 8, not \"9\"", "", 0},
-        {{"--play", "b", "--speed", "0"}, "--speed must be a whole number from 1 to 8, not \"0\"", "", 0},
-        {{"--play", "b", "--speed", "2x"}, "--speed must be a whole number from 1 to 8", "", 0},
-        {{"--speed", "2"}, "--speed goes with --play", "", 0},
-        {{"--record", "a", "--play", "b"}, "--record and --play do not go together", "", 0},
-        {{"--play"}, "--play needs FILE", "", 0},
-        {{"--play="}, "--play needs a file name", "", 0},
-        {{"--fast"}, "unknown option \"--fast\"", "", 0},
-    };
-    for (const Case& c : cases) {
-        ReplayOptions options;
-        const std::optional<std::string> problem = readReplayOptions(c.arguments, options);
-        const std::string shown = c.arguments.empty() ? "" : std::string(c.arguments[0]);
-        if (std::string(c.problem).empty()) {
-            EXPECT_FALSE(problem.has_value()) << shown << ": " << problem.value_or("");
-            EXPECT_EQ(options.playFile, c.play) << shown;
-            EXPECT_EQ(options.speed, c.speed) << shown;
-        } else {
-            ASSERT_TRUE(problem.has_value()) << shown;
-            EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
-        }
-    }
 }
 
 }  // namespace

@@ -5,21 +5,27 @@ usage: compare_replay.py NATIVE_TOOL WASM_TOOL_JS WORK_DIR COUNT
 
 Both tools run every script under tests/replay/ (the .replay files and the scripts of the
 case files), a table of scripts whose numbers are written in the corner forms a decimal
-can take, and COUNT random scripts that tests/replay/random_scripts.py grows against the
-native tool (written into WORK_DIR); standard output, standard error and the exit status
-must be the same. The random set must reach the boss, a stage clear and a game over in
-some of its scripts, or it proves little: the counts are printed and checked.
+can take, and random scripts that tests/replay/random_scripts.py grows against the native
+tool (written into WORK_DIR): those of the seeds 1 to COUNT, and those of the kept seeds,
+whose play goes furthest (to rank 3). Standard output, standard error and the exit status
+must be the same. The random set must reach the boss, a stage clear, a game over and rank
+3 in some of its scripts, or it proves little: the counts are printed and checked.
 """
 
 import concurrent.futures
 import json
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 
 REPLAY = pathlib.Path(__file__).resolve().parent.parent / "replay"
-JOBS = min(6, os.cpu_count() or 1)
+# As many at once as the CPUs this process may run on (taskset counts), at most six.
+JOBS = max(1, min(6, len(os.sched_getaffinity(0))))
+# Seeds whose scripts play furthest among the first thousand: each reaches rank 3 after two
+# stage clears.
+KEPT_SEEDS = [48, 495, 525, 554, 611, 665, 802]
 
 # Numbers as a script may write them: both builds read them through the C library's strtof
 # (tools/replay/decimal_reading.h), each its own, and both must take and refuse the same ones.
@@ -48,18 +54,20 @@ def case_scripts():
 
 
 def random_scripts(native, work, count):
-    work.mkdir(parents=True, exist_ok=True)
+    """The scripts of the seeds 1 to count and of the kept seeds, by file name."""
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
     chunks = []
     per = -(-count // JOBS)
     for first in range(1, count + 1, per):
         chunks.append((first, min(per, count + 1 - first)))
+    chunks += [(seed, 1) for seed in KEPT_SEEDS if seed > count]
     with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
         runs = [pool.submit(subprocess.run, [sys.executable, str(REPLAY / "random_scripts.py"), str(native), str(work),
                                              str(n), str(first)], check=True) for first, n in chunks]
         for run in runs:
             run.result()
-    return {path.name: path.read_text(encoding="utf-8")
-            for path in sorted(work.glob("random-*.replay"))[:count]}
+    return {path.name: path.read_text(encoding="utf-8") for path in sorted(work.glob("random-*.replay"))}
 
 
 def run(command, script):
@@ -96,6 +104,8 @@ def reached(output):
             found.add("game over")
         if "Form4" in line["open"]:
             found.add("stage clear")
+        if line["module1"]["rank"] >= 3:
+            found.add("rank 3")
     return found
 
 
@@ -106,10 +116,11 @@ def main():
                                  int(sys.argv[4]))
     fixed = dict(case_scripts(), **decimal_scripts())
     generated = random_scripts(native, work, count)
-    if len(generated) != count:
-        sys.exit("random_scripts.py wrote %d scripts, not %d" % (len(generated), count))
+    wanted = count + len([seed for seed in KEPT_SEEDS if seed > count])
+    if len(generated) != wanted:
+        sys.exit("random_scripts.py wrote %d scripts, not %d" % (len(generated), wanted))
     problems = []
-    reach = {"boss": 0, "game over": 0, "stage clear": 0}
+    reach = {"boss": 0, "game over": 0, "stage clear": 0, "rank 3": 0}
     with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
         jobs = {name: pool.submit(compare, native, wasm, name, script)
                 for name, script in list(fixed.items()) + list(generated.items())}
@@ -119,9 +130,10 @@ def main():
             if name in generated:
                 for what in reached(output):
                     reach[what] += 1
-    print("compared %d scripts (%d fixed, %d random); the random ones reach the boss in %d, a stage clear in %d, "
-          "a game over in %d" % (len(jobs), len(fixed), len(generated), reach["boss"], reach["stage clear"],
-                                 reach["game over"]))
+    print("compared %d scripts (%d fixed, %d random, %d of them of kept seeds) %d at a time; the random ones reach "
+          "the boss in %d, a stage clear in %d, a game over in %d, rank 3 in %d"
+          % (len(jobs), len(fixed), len(generated), wanted - count, JOBS, reach["boss"], reach["stage clear"],
+             reach["game over"], reach["rank 3"]))
     for problem in problems[:20]:
         print(problem)
     if problems:

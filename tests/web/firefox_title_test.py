@@ -124,13 +124,24 @@ def main():
                                             ".getBoundingClientRect(); return JSON.stringify([r.left, r.top, r.width, "
                                             "r.height]); })()"))
         check(place == [205, 207, 348, 209], "the title window's client area is at (205, 207), 348 x 209: %r" % place)
-        time.sleep(0.3)
-        shot = browser.screenshot()
-        shot.save(work / "firefox-page.png")
-        page = shot.crop((205, 207, 205 + 348, 207 + 209))
-        page.save(work / "firefox-title.png")
-        share, _, boxes = window_look_test.mismatch(desktop, page, None, 1)
-        missed, shown = window_look_test.background_misses(desktop, page, boxes, (0, 0, 64))
+        # Screenshots until the title looks like the desktop's (its buttons and lettering
+        # may come a frame or two after the first drawing), or the limit is reached.
+        seen = {}
+
+        def alike():
+            shot = browser.screenshot()
+            page = shot.crop((205, 207, 205 + 348, 207 + 209))
+            share, _, boxes = window_look_test.mismatch(desktop, page, None, 1)
+            missed, shown = window_look_test.background_misses(desktop, page, boxes, (0, 0, 64))
+            seen.update(shot=shot, page=page, share=share, missed=missed, shown=shown)
+            return share <= MISMATCH_SHARE and missed <= BACKGROUND_SHARE
+        try:
+            poll(alike, 20, what="the title as the desktop shows it")
+        except TimeoutError:
+            pass  # the check below says how far apart they stayed
+        seen["shot"].save(work / "firefox-page.png")
+        seen["page"].save(work / "firefox-title.png")
+        share, missed, shown = seen["share"], seen["missed"], seen["shown"]
         check(share <= MISMATCH_SHARE and missed <= BACKGROUND_SHARE,
               "the title in Firefox against the desktop's: %.2f %% of the pixels differ (at most %.0f %%), the "
               "background is missing at %.2f %% of its %d places (at most %.0f %%)" % (

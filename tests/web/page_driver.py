@@ -174,9 +174,20 @@ class Browser:
     def open(self, url, device_scale=1):
         self.call("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
                   deviceScaleFactor=device_scale, mobile=False)
+        # The page open before is marked, so that only the new page's title counts.
+        self.evaluate("window.panyonOldPage = true")
         self.call("Page.navigate", url=url)
-        poll(lambda: self.evaluate("typeof panyonPage !== 'undefined' && panyonPage.titleDrawnAt !== null"), 30,
-             what="the title window drawn")
+        self.wait_started()
+
+    def wait_started(self):
+        """Waits for a page loaded anew (not one marked as old) to draw its title window."""
+        def started():
+            try:
+                return self.evaluate("typeof panyonOldPage === 'undefined' && typeof panyonPage !== 'undefined' && "
+                                     "panyonPage.titleDrawnAt !== null")
+            except RuntimeError:  # between two pages there is nothing to ask
+                return False
+        poll(started, 30, what="the title window drawn")
 
     def windows(self):
         """The page's windows, bottom to top: caption, place of the client area, flags."""
@@ -198,7 +209,7 @@ class Browser:
         scale = window.get("scale") or 1
         return window["left"] + 60 * scale, window["top"] - frame["titleBar"] * scale / 2
 
-    def window(self, caption, timeout=10):
+    def window(self, caption, timeout=30):
         def find():
             for w in self.windows():
                 if w["caption"] == caption and not w["minimized"]:
@@ -206,7 +217,7 @@ class Browser:
             return None
         return poll(find, timeout, what="the window %r" % caption)
 
-    def wait_closed(self, caption, timeout=10):
+    def wait_closed(self, caption, timeout=30):
         poll(lambda: all(w["caption"] != caption for w in self.windows()), timeout, what="%r to close" % caption)
 
     # --- Input ------------------------------------------------------------------------------

@@ -45,6 +45,27 @@ class Flow(page_driver.Checks):
         picture.save(self.shots / ("%02d-%s.png" % (self.count, name)))
         return picture
 
+    def seen(self, window, name, probe, what, timeout=20):
+        """Pictures of the window until probe(picture) gives something truthy, which it
+        returns; the picture it was seen in is kept. On timeout the last result is returned
+        (falsy), so the check that follows fails with what was seen."""
+        last = {}
+
+        def attempt():
+            self.b.settle()
+            picture = self.b.client_picture(self.b.window(window["caption"]))
+            last["result"] = probe(picture)
+            last["picture"] = picture
+            return last["result"]
+        try:
+            return poll(attempt, timeout, what=what)
+        except TimeoutError:
+            return last.get("result")
+        finally:
+            if "picture" in last:
+                self.count += 1
+                last["picture"].save(self.shots / ("%02d-%s.png" % (self.count, name)))
+
     def steps(self):
         return len(self.b.evaluate("panyonPage.stepTimes"))
 
@@ -66,25 +87,37 @@ class Flow(page_driver.Checks):
         offsets = []
         for n, (x, y) in enumerate([(1200, 4500), (4000, 3000), (2800, 5200)]):
             self.b.mouse("mouseMoved", *self.b.at(f, x, y))
-            time.sleep(0.12)
-            box = page_views.heroine_box(self.picture(f, "follow-%d" % n))
-            found = box and page_views.centre(box)
-            offset = found and (found[0] - twips(x), found[1] - twips(y))
+            # A move shows her leaning; from the third step without one she stands facing
+            # the player, and that picture's sleeves are the ones compared.
+            moved_at = self.steps()
+            poll(lambda: self.steps() >= moved_at + 4, 20, what="four battle steps after the move")
+
+            where = {}
+
+            def at_the_pointer(picture):
+                box = page_views.heroine_box(picture)
+                where["sleeves"] = found = box and page_views.centre(box)
+                offset = found and (found[0] - twips(x), found[1] - twips(y))
+                near = found and abs(offset[0]) <= 3 and 0 <= offset[1] <= 14
+                return offset if near else None
+            offset = self.seen(f, "follow-%d" % n, at_the_pointer, "the heroine at the pointer")
             offsets.append(offset)
-            self.check(box is not None and abs(offset[0]) <= 3 and 0 <= offset[1] <= 14,
-                       "the heroine follows the pointer to (%d, %d) px: her sleeves are at %r" % (twips(x), twips(y), found))
+            self.check(offset is not None, "the heroine follows the pointer to (%d, %d) px: her sleeves are at %r"
+                       % (twips(x), twips(y), where.get("sleeves")))
         self.check(None not in offsets and max(o[1] for o in offsets) - min(o[1] for o in offsets) <= 1.5,
                    "she keeps the same place against the pointer: %r" % offsets)
         x, y = self.b.at(f, 2800, 5200)
         self.b.mouse("mousePressed", x, y, "left", 1)
-        time.sleep(0.5)
-        first = page_views.shots(self.picture(f, "firing"), (0, 0, 381, twips(5200)))
-        time.sleep(0.15)
-        second = page_views.shots(self.picture(f, "firing-later"), (0, 0, 381, twips(5200)))
+        field = (0, 0, 381, twips(5200))
+        first = self.seen(f, "firing", lambda p: len(page_views.shots(p, field)) > 20 and page_views.shots(p, field),
+                          "shots above the heroine") or []
+        # The shots fly up: a later picture has a shot higher than the highest one seen first.
+        top = min(p[1] for p in first) if first else 0
+        second = self.seen(f, "firing-later", lambda p: [q for q in page_views.shots(p, field) if q[1] < top - 5],
+                           "a shot higher up") or []
         self.b.mouse("mouseReleased", x, y, "left", 0)
         self.check(len(first) > 20, "a held button fires: %d shot pixels above the heroine" % len(first))
-        self.check(bool(first and second) and min(p[1] for p in second) < min(p[1] for p in first) - 5,
-                   "the shots fly up")
+        self.check(bool(first and second), "the shots fly up")
 
     def pause_and_help(self):
         f = self.b.window(PLAY)
@@ -100,6 +133,7 @@ class Flow(page_driver.Checks):
         panel_centre = page_views.centre(panel)
         self.check(abs(panel_centre[0] - ship_centre[0]) <= 22 and abs(panel_centre[1] - ship_centre[1]) <= 22,
                    "the panel came to the heroine: panel centre %r, heroine %r" % (panel_centre, ship_centre))
+        # Nothing to wait for: a slower machine can only run fewer steps in the time.
         before = self.steps()
         time.sleep(0.4)
         self.check(self.steps() == before, "no battle step runs while paused")
@@ -118,7 +152,10 @@ class Flow(page_driver.Checks):
                    "the help document reads as its Japanese text: %r" % text[:40])
         for _ in range(40):
             self.b.wheel(box_x, box_y, 120)
-        poll(lambda: self.b.text_scroll(h["id"])[0] + height >= total - 1, 5, what="the help to scroll to its end")
+        try:
+            poll(lambda: self.b.text_scroll(h["id"])[0] + height >= total - 1, 20, what="the help to scroll to its end")
+        except TimeoutError:
+            pass  # the check below says where it stopped
         top, total, height = self.b.text_scroll(h["id"])
         self.check(top + height >= total - 1, "the wheel scrolls the help to its end (%d + %d of %d)" % (top, height, total))
         self.picture(h, "help-end")
@@ -130,11 +167,14 @@ class Flow(page_driver.Checks):
         f = self.b.window(PAUSED)
         self.b.click_at(f["left"] + panel[0] + twips(2280 + 975 / 2), f["top"] + panel[1] + twips(240 + 120))
         f = self.b.window(RESUMED)
-        time.sleep(0.3)
-        panel = page_views.panel_box(self.picture(f, "resumed"))
-        self.check(panel[0] <= 1 and panel[1] <= 1, "戻らせる resumes and the panel is home: %r" % (panel,))
+        panel = self.seen(f, "resumed", lambda p: (lambda box: box if box and box[0] <= 1 and box[1] <= 1 else None)(
+            page_views.panel_box(p)), "the panel at home")
+        self.check(bool(panel), "戻らせる resumes and the panel is home: %r" % (panel,))
         before = self.steps()
-        time.sleep(0.4)
+        try:
+            poll(lambda: self.steps() >= before + 5, 20, what="five battle steps")
+        except TimeoutError:
+            pass
         self.check(self.steps() >= before + 5, "the battle steps again after resume")
 
     def crash(self):
@@ -154,7 +194,7 @@ class Flow(page_driver.Checks):
                 cx, cy = page_views.centre(target)
                 self.b.mouse("mouseMoved", f["left"] + cx, f["top"] + min(cy + 6, 400))
             time.sleep(0.05)
-        g = self.b.window(GAME_OVER, timeout=5)
+        g = self.b.window(GAME_OVER, timeout=20)
         self.check(designed(g), "a crash opens the game-over window at its designed place")
         poll(lambda: len(page_views.points_of(self.b.client_picture(self.b.window(GAME_OVER)),
                                               page_views.PALE_RED, step=4)) > 2000, 20, what="the ellipse")
@@ -166,30 +206,29 @@ class Flow(page_driver.Checks):
         return f
 
     def quit(self, f):
-        time.sleep(0.3)
+        poll(lambda: self.b.window(PLAY)["active"], 20, what="the new battle window active")
         self.b.click_at(*self.b.at(f, 2280 + 975 / 2, 120))
         poll(lambda: self.b.evaluate("panyonPage.endStatus") == 0, 10, what="the end")
         self.check(self.b.windows() == [], "終了 ends the program: no window is left")
         text = self.b.evaluate("document.querySelector('.ended').innerText")
         self.check("終わりました" in text and "もう一度はじめる" in text, "the page says so and offers to start again")
         self.b.screenshot().save(self.shots / "end.png")
-        # Start again, and quit from the title through its box.
-        # The old page is marked, so that only the new one is taken for the page started again.
-        self.b.evaluate("window.endedPage = true; document.querySelector('.ended button').click()")
-        poll(lambda: self.b.evaluate("!window.endedPage && typeof panyonPage !== 'undefined' && "
-                                     "panyonPage.titleDrawnAt !== null"), 30, what="the page started again")
+        # Start again (the button loads the page anew), and quit from the title through its box.
+        self.b.evaluate("window.panyonOldPage = true; document.querySelector('.ended button').click()")
+        self.b.wait_started()
         t = self.b.window(TITLE)
         self.b.click_at(*self.b.at(t, 2400 + 2415 / 2, 1200 + 495 / 2))
-        poll(lambda: self.b.evaluate("panyonPage.boxUp"), 5, what="the quit box")
+        poll(lambda: self.b.evaluate("panyonPage.boxUp"), 20, what="the quit box")
         boxes = self.b.evaluate("panyonPage.messageBoxes")
         self.check(boxes == [{"text": "なにーーー！？", "title": "やめとくよ"}], "the quit box says なにーーー！？: %r" % boxes)
         self.b.screenshot().save(self.shots / "quit-box.png")
         self.b.click_at(*self.b.at(t, 2400 + 2415 / 2, 600 + 495 / 2))
-        time.sleep(0.2)
+        self.b.settle()
+        time.sleep(0.2)  # nothing to wait for: the click must change nothing
         self.check(self.b.evaluate("panyonPage.boxUp") and [w["caption"] for w in self.b.windows()] == [TITLE],
                    "the box holds the page: a click on the start button does nothing")
         self.b.key("Enter", "Enter", 13, "\r")
-        poll(lambda: self.b.evaluate("panyonPage.endStatus") == 0, 5, what="the end after OK")
+        poll(lambda: self.b.evaluate("panyonPage.endStatus") == 0, 20, what="the end after OK")
         self.check(self.b.windows() == [], "OK ends the program and the page shows the end")
 
 

@@ -35,6 +35,16 @@ def steps(b):
     return b.evaluate("panyonPage.stepTimes.length")
 
 
+def steps_after(b, before, more=5):
+    """Waits (with a generous limit) until the battle has made more steps since before; the
+    number of steps there are then."""
+    try:
+        poll(lambda: steps(b) >= before + more, 20, what="%d more battle steps" % more)
+    except TimeoutError:
+        pass  # the caller's check says how many came
+    return steps(b)
+
+
 def drag(b, window, dx, dy):
     x, y = window["outerLeft"] + 12, window["outerTop"] + 10  # the left end of the title bar
     b.mouse("mouseMoved", x, y)
@@ -80,8 +90,7 @@ def window_manager(b, c):
     strip = b.evaluate("[...document.querySelectorAll('#minimized button')].map(b => b.textContent)")
     c.check(minimized["minimized"] and strip == [RESUMED], "the minimize button collapses the battle into the strip")
     before = steps(b)
-    time.sleep(0.5)
-    c.check(steps(b) >= before + 5, "the battle runs on while minimized")
+    c.check(steps_after(b, before) >= before + 5, "the battle runs on while minimized")
     b.evaluate("document.querySelector('#minimized button').click()")
     f = b.window(RESUMED)
     c.check(f["active"] and b.evaluate("document.querySelectorAll('#minimized button').length") == 0,
@@ -93,9 +102,8 @@ def window_manager(b, c):
 
     # Keys reach the window with the focus: any key in the battle fires a shot and beeps.
     beeps = b.evaluate("panyonPage.beeps")
-    time.sleep(0.2)
     b.key("a", "KeyA", 65, "a")
-    poll(lambda: b.evaluate("panyonPage.beeps") > beeps, 3, what="the beep of a key shot")
+    poll(lambda: b.evaluate("panyonPage.beeps") > beeps, 20, what="the beep of a key shot")
     c.check(b.evaluate("panyonPage.tones") >= 1, "a key press in the battle fires and beeps: a Web Audio tone sounded")
 
     h = b.window(HELP)
@@ -112,8 +120,7 @@ def window_manager(b, c):
         b.mouse("mouseMoved", far_x, far_y, "left", 1)
     b.mouse("mouseReleased", 90000, 70000, "left", 0)
     before = steps(b)
-    time.sleep(0.4)
-    c.check(steps(b) >= before + 5 and b.exceptions() == [],
+    c.check(steps_after(b, before) >= before + 5 and b.exceptions() == [],
             "a pointer far outside the page leaves the game running without an error")
 
 
@@ -121,15 +128,40 @@ def keys_on_title(b, c):
     b.open(b.site_url)
     b.key("Tab", "Tab", 9)
     b.key("Enter", "Enter", 13, "\r")
-    poll(lambda: b.evaluate("panyonPage.boxUp"), 5, what="the quit box")
+    poll(lambda: b.evaluate("panyonPage.boxUp"), 20, what="the quit box")
     c.check(b.evaluate("panyonPage.messageBoxes[0].text") == "なにーーー！？",
             "Tab moves the focus to やめとくよ and Enter presses it")
     b.key(" ", "Space", 32, " ")
-    poll(lambda: b.evaluate("panyonPage.endStatus") == 0, 5, what="the end")
+    poll(lambda: b.evaluate("panyonPage.endStatus") == 0, 20, what="the end")
     b.open(b.site_url)
     b.key(" ", "Space", 32, " ")
     b.window(PLAY)
     c.check(True, "Space presses the focused start button")
+
+
+def heroine_over(picture, x_twips, lift, finger_y_twips=4800):
+    """Whether the heroine stands where a finger at the place puts her: her middle within 3
+    pixels of it across the field, and lift pixels above it, her sleeves a little below the
+    pointer's place (page_flow_test.py)."""
+    heroine = page_views.heroine_box(picture)
+    if heroine is None:
+        return False
+    x, y = page_views.centre(heroine)
+    return abs(x - twips(x_twips)) <= 3 and 0 <= y - (twips(finger_y_twips) - lift) <= 14
+
+
+def seen(b, window, probe, timeout=20):
+    """Pictures of the window's client area until probe(picture) holds, and the last one."""
+    last = {}
+
+    def attempt():
+        last["picture"] = b.client_picture(window)
+        return probe(last["picture"])
+    try:
+        poll(attempt, timeout)
+    except TimeoutError:
+        pass  # the caller checks the last picture and says what it shows
+    return last["picture"]
 
 
 def touch(b, c, shots):
@@ -143,24 +175,18 @@ def touch(b, c, shots):
     finger = b.at(f, 1500, 4800)
     lift = b.evaluate("panyonPage.touchLift()")
     b.touch("touchStart", [(0, finger)])
-    time.sleep(0.3)
-    picture = b.client_picture(f)
+    picture = seen(b, f, lambda p: heroine_over(p, 1500, lift) and len(page_views.shots(p, (0, 0, 381, twips(4500)))) > 10)
     picture.save(shots / "touch-fire.png")
     heroine = page_views.heroine_box(picture)
-    # Her sleeves sit a little below the pointer's place (page_flow_test.py).
-    above = heroine and page_views.centre(heroine)[1] - (twips(4800) - lift)
-    c.check(heroine is not None and abs(page_views.centre(heroine)[0] - twips(1500)) <= 3 and 0 <= above <= 14
-            and abs(lift - 96 / 2.54) < 0.01,
+    c.check(heroine_over(picture, 1500, lift) and abs(lift - 96 / 2.54) < 0.01,
             "a finger on the field brings the heroine 1 cm (%.1f px) above it: %r" % (lift, heroine))
     c.check(len(page_views.shots(picture, (0, 0, 381, twips(4500)))) > 10, "the finger holds fire: shots fly")
     moved = b.at(f, 3500, 4800)
     for i in range(1, 6):
         b.touch("touchMove", [(0, (finger[0] + (moved[0] - finger[0]) * i / 5, finger[1]))])
-    time.sleep(0.1)
-    heroine = page_views.heroine_box(b.client_picture(f))
-    above = heroine and page_views.centre(heroine)[1] - (twips(4800) - lift)
-    c.check(heroine is not None and abs(page_views.centre(heroine)[0] - twips(3500)) <= 3 and 0 <= above <= 14,
-            "she follows the finger, the same 1 cm above it: %r" % (heroine,))
+    picture = seen(b, f, lambda p: heroine_over(p, 3500, lift))
+    c.check(heroine_over(picture, 3500, lift),
+            "she follows the finger, the same 1 cm above it: %r" % (page_views.heroine_box(picture),))
     b.touch("touchMove", [(0, moved), (1, b.at(f, 800, 1500))])
     b.touch("touchStart", [(0, moved), (1, b.at(f, 800, 1500))])
     p = b.window(PAUSED)
@@ -180,11 +206,11 @@ def hidden_tab(b, c):
     the program's time stands still; shown again, it waits paused until resumed, then
     steps at its pace."""
     f = start_battle(b)
-    poll(lambda: steps(b) >= 5, 5, what="the battle to step")
+    steps_after(b, 0, 5)
     heroine = page_views.heroine_box(b.client_picture(f))
     other = b.browser_call("Target.createTarget", url="about:blank")["targetId"]
     b.browser_call("Target.activateTarget", targetId=other)
-    poll(lambda: b.evaluate("document.visibilityState") == "hidden", 5, what="the page hidden")
+    poll(lambda: b.evaluate("document.visibilityState") == "hidden", 20, what="the page hidden")
     state = "[panyonPage.clock(), panyonPage.timers.size, panyonPage.timerEvents, panyonPage.stepTimes.length]"
     hidden = b.evaluate(state)
     c.check(b.window(PAUSED) is not None, "hidden, the battle pauses: the caption reads %s" % PAUSED)
@@ -193,8 +219,10 @@ def hidden_tab(b, c):
     later = b.evaluate(state)
     c.check(later[0] == hidden[0] and later[1] == 0 and later[2:] == hidden[2:],
             "while hidden the program's clock stands still and no timer of it runs: %r then %r" % (hidden, later))
+    # The program's clock may go on from the moment the page is shown again, no sooner.
+    shown_at = b.evaluate("performance.now()")
     b.browser_call("Target.activateTarget", targetId=b.target_id)
-    poll(lambda: b.evaluate("document.visibilityState") == "visible", 5, what="the page shown again")
+    poll(lambda: b.evaluate("document.visibilityState") == "visible", 20, what="the page shown again")
     b.browser_call("Target.closeTarget", targetId=other)
     p = b.window(PAUSED)
     picture = b.client_picture(p)
@@ -203,15 +231,19 @@ def hidden_tab(b, c):
     near = heroine and panel and all(abs(a - h) <= 22 for a, h in zip(page_views.centre(panel), page_views.centre(heroine)))
     c.check(bool(near), "shown again, the battle is paused with the panel over the heroine: panel %r, heroine %r"
             % (panel, heroine))
-    poll(lambda: b.evaluate("panyonPage.clock()") > hidden[0], 5, what="the clock to go on")
+    poll(lambda: b.evaluate("panyonPage.clock()") > hidden[0], 20, what="the clock to go on")
     c.check(b.evaluate("panyonPage.stepTimes.length") == hidden[3], "no step ran while hidden or since")
     b.click_at(p["left"] + panel[0] + twips(2280 + 487), p["top"] + panel[1] + twips(240 + 120))
     b.window(RESUMED)
-    poll(lambda: steps(b) >= hidden[3] + 15, 5, what="the battle to step again")
+    poll(lambda: steps(b) >= hidden[3] + 15, 20, what="the battle to step again")
     ticks = b.evaluate("panyonPage.stepTicks.slice(%d)" % hidden[3])
+    shown_for = b.evaluate("performance.now()") - shown_at
     stamps = [(later - earlier) % 2 ** 32 for earlier, later in zip(ticks, ticks[1:])]
-    c.check(min(stamps) >= 51 and ticks[0] - hidden[0] < 2000,
-            "resumed, it steps at its pace on the clock that stood still: %r" % stamps[:8])
+    # Had the clock gone on while hidden, the first step would come more than the time the
+    # page has been shown after the hidden moment.
+    c.check(min(stamps) >= 51 and ticks[0] - hidden[0] <= shown_for + 1,
+            "resumed, it steps at its pace on the clock that stood still: %r, the first %d ms after the hidden "
+            "moment, shown %.0f ms" % (stamps[:8], ticks[0] - hidden[0], shown_for))
     c.check(b.exceptions() == [], "no error: %r" % b.exceptions())
 
 
@@ -230,19 +262,19 @@ def page_buttons_by_keys(b, c):
     b.call("Input.dispatchKeyEvent", type="rawKeyDown", key="Tab", code="Tab", windowsVirtualKeyCode=9, modifiers=8)
     b.call("Input.dispatchKeyEvent", type="keyUp", key="Tab", code="Tab", windowsVirtualKeyCode=9, modifiers=8)
     b.key("Enter", "Enter", 13, "\r")
-    poll(lambda: b.evaluate("document.querySelectorAll('#minimized button').length") == 1, 5, what="minimized")
+    poll(lambda: b.evaluate("document.querySelectorAll('#minimized button').length") == 1, 20, what="minimized")
     c.check(b.evaluate(focused) == "strip", "Shift+Tab and Enter minimize the battle; the keys go to its strip button")
     b.key("Enter", "Enter", 13, "\r")
     f = b.window(PLAY)
     c.check(f["active"] and b.evaluate("document.querySelectorAll('#minimized button').length") == 0,
             "Enter on the strip button restores the battle")
     b.key("a", "KeyA", 65, "a")
-    poll(lambda: b.evaluate("panyonPage.beeps") > beeps, 3, what="the beep of a key shot")
+    poll(lambda: b.evaluate("panyonPage.beeps") > beeps, 20, what="the beep of a key shot")
     c.check(True, "then the keys are the game's again: A fires and beeps")
     b.key("Escape", "Escape", 27)
     b.key("Escape", "Escape", 27)
     b.key("a", "KeyA", 65, "a")
-    poll(lambda: b.evaluate("panyonPage.beeps") > beeps + 1, 3, what="the beep of a key shot")
+    poll(lambda: b.evaluate("panyonPage.beeps") > beeps + 1, 20, what="the beep of a key shot")
     c.check(b.evaluate(focused) is None, "Escape twice gives the keys back to the game")
 
 
@@ -254,16 +286,38 @@ def audio(b, c):
     c.check(b.evaluate("[panyonPage.beeps, panyonPage.tones]") == [1, 0], "a beep before any press does not sound yet")
     t = b.window(TITLE)
     b.click_at(*b.at(t, 600, 1500))  # her picture: the first press on the page
-    poll(lambda: b.evaluate("panyonPage.tones") == 1, 5, what="the waiting beep")
+    poll(lambda: b.evaluate("panyonPage.tones") == 1, 20, what="the waiting beep")
     c.check(True, "it sounds at the player's first press")
-    poll(lambda: not b.evaluate("panyonPage.audioOpen()"), 5, what="the audio to close")
+    poll(lambda: not b.evaluate("panyonPage.audioOpen()"), 20, what="the audio to close")
     c.check(True, "after the tone the page closes its audio")
     b.evaluate("panyonPage.beep()")
-    poll(lambda: b.evaluate("panyonPage.tones") == 2, 5, what="the next beep")
+    poll(lambda: b.evaluate("panyonPage.tones") == 2, 20, what="the next beep")
     c.check(b.evaluate("!panyonPage.silent"), "the next beep opens audio anew and sounds")
 
 
-SCENARIOS = (window_manager, keys_on_title, touch, hidden_tab, page_buttons_by_keys, audio)
+def guide(b, c):
+    """The "?" in the strip shows the key to the game in English over the screen, naming every
+    button by its caption, and hides it again."""
+    b.open(b.site_url)
+    at = b.evaluate("(() => { const r = document.getElementById('guide-toggle').getBoundingClientRect(); "
+                    "return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    shown = "(() => { const g = document.getElementById('guide'); return !g.hidden && g.getBoundingClientRect().height > 0; })()"
+    c.check(not b.evaluate(shown), "the key to the game starts hidden")
+    b.click_at(*at)
+    poll(lambda: b.evaluate(shown), 20, what="the key shown")
+    text = b.evaluate("document.getElementById('guide').innerText")
+    meanings = [("れっつ\u3000ごう", "start"), ("やめとくよ", "quit"), ("戻らせる", "resume"), ("ヘルプ", "help"),
+                ("終了", "quit"), ("へばる", "continue"), ("やめる", "give up"), ("消す", "close"), ("終わり", "end")]
+    missing = [caption for caption, meaning in meanings if caption + " " + meaning not in text]
+    c.check(not missing, "the key names every button with its meaning: missing %r" % missing)
+    c.check("Lumina" in text and "status panel" in text.lower(), "it tells the story and the status panel")
+    b.screenshot().save(b.shots / "guide-open.png")
+    b.click_at(*at)
+    poll(lambda: not b.evaluate(shown), 20, what="the key hidden again")
+    c.check(True, "a second click on ? hides it")
+
+
+SCENARIOS = (window_manager, keys_on_title, touch, hidden_tab, page_buttons_by_keys, audio, guide)
 
 
 def main():

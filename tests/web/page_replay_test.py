@@ -278,7 +278,9 @@ class Replays(page_driver.Checks):
                    "the strip offers the latest recording as a file: %s" % saved[0].name)
 
     def bad_replays(self):
-        cases = [c for c in json.loads(BAD_CASES.read_text(encoding="utf-8"))["cases"] if c.get("exit", 0) != 0]
+        # One of each kind a player can meet, as marked in the cases; the replay tools' tests
+        # read every case with the same reader.
+        cases = [c for c in json.loads(BAD_CASES.read_text(encoding="utf-8"))["cases"] if c.get("in_windows")]
         wrong = []
         for case in cases:
             script = "".join(line + "\n" for line in case["script"])
@@ -299,8 +301,9 @@ class Replays(page_driver.Checks):
             if played["status"] != case["exit"] or said not in played["message"] or \
                     not any(said in text for text in boxes):
                 wrong.append("%s: %r, boxes %r" % (case["name"], played, boxes))
-        self.check(len(cases) > 30 and not wrong, "every one of %d bad replays is refused on the page with the "
-                   "reader's message and status, in a message box: %r" % (len(cases), wrong))
+        self.check(sorted(set(c["exit"] for c in cases)) == [2, 3, 4] and not wrong,
+                   "every one of %d bad replays is refused on the page with the reader's message and status, "
+                   "in a message box: %r" % (len(cases), wrong))
         self.navigate(self.site.url + "#replay=not*base64")
         poll(lambda: self.b.evaluate("typeof panyonReplays !== 'undefined' && panyonReplays.played !== null"), 30)
         boxes = self.b.evaluate("panyonPage.messageBoxes")

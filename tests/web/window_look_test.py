@@ -27,7 +27,6 @@ import json
 import pathlib
 import subprocess
 import sys
-import time
 
 from PIL import Image, ImageChops
 
@@ -167,6 +166,20 @@ class Looks:
         self.failures.append(line)
 
 
+def still(browser, caption, scale):
+    """Waits until two pictures of the window, a display frame apart, are the same: what
+    moves in it has come to rest."""
+    last = {}
+
+    def same():
+        browser.settle()
+        picture = browser.client_picture(browser.window(caption), scale).tobytes()
+        unchanged = last.get("picture") == picture
+        last["picture"] = picture
+        return unchanged
+    poll(same, 20, what="%r to come to rest" % caption)
+
+
 def show(browser, number):
     browser.evaluate("panyonPage.module._panyon_web_show_window(%d)" % number)
 
@@ -200,7 +213,7 @@ def run(site, tool, work, scale, numbers):
             # Compared once the fall has ended and the ellipse has grown, as the desktop's grab.
             poll(lambda: browser.client_picture(browser.window(CAPTIONS[2]), scale).getpixel(
                 (round(20 * scale), round(150 * scale))) == (255, 128, 128), 20, what="the ellipse")
-            time.sleep(0.2)
+            still(browser, CAPTIONS[2], scale)
             looks.compare(browser, 2)
         errors = browser.exceptions()
         if errors:

@@ -884,7 +884,8 @@ var panyonPage = (function () {
     note.id = 'no-sound';
     note.textContent = '音が出せません（No sound）';
     note.title = why;
-    document.getElementById('strip').appendChild(note);
+    const strip = document.getElementById('strip');
+    strip.insertBefore(note, document.getElementById('guide-toggle'));
   }
 
   function closeAudio() {
@@ -1071,6 +1072,16 @@ var panyonPage = (function () {
     module._free(size);
   }
 
+  // The "?" in the strip shows and hides the key to the game in English, over the screen.
+  function watchGuideToggle() {
+    const toggle = document.getElementById('guide-toggle');
+    const guide = document.getElementById('guide');
+    toggle.addEventListener('click', () => {
+      guide.hidden = !guide.hidden;
+      toggle.setAttribute('aria-expanded', String(!guide.hidden));
+    });
+  }
+
   function loadFonts(list) {
     return Promise.all(list.map(([family, url]) => {
       const face = new FontFace(family, 'url(' + url + ')');
@@ -1105,6 +1116,7 @@ var panyonPage = (function () {
   }
 
   page.start = async function () {
+    watchGuideToggle();
     let module;
     try {
       const fonts = loadFonts(FONTS);
