@@ -42,7 +42,10 @@ const CommandLineOption* findOption(std::span<const CommandLineOption> options, 
 std::string usageOf(const CommandLineOption& option)
 {
     std::string usage(option.name);
-    if (!option.valueName.empty()) usage += " " + std::string(option.valueName);
+    if (!option.valueName.empty()) {
+        usage += ' ';
+        usage += option.valueName;
+    }
     return usage;
 }
 
@@ -59,7 +62,8 @@ std::string wrapped(std::string_view help, std::size_t indent)
         const std::string_view word = help.substr(0, space);
         help = space == std::string_view::npos ? std::string_view() : help.substr(space + 1);
         if (column > indent && column + 1 + word.size() > kUsageColumns) {
-            text += "\n" + std::string(indent, ' ');
+            text += '\n';
+            text.append(indent, ' ');
             column = indent;
         } else if (column > indent) {
             text += ' ';
@@ -137,16 +141,19 @@ std::string usageText(std::span<const CommandLineOption> options)
 {
     std::size_t width = 0;
     for (const CommandLineOption& option : options) width = std::max(width, usageOf(option).size());
-    std::string text = "Usage: " + std::string(kProgram) +
-                       " [OPTION]...\n"
-                       "ぱにょんげえむ, a small vertical shooting game played with the mouse:\n"
-                       "the heroine follows the pointer, a held left button fires, the right button\n"
-                       "pauses.\n"
-                       "\n"
-                       "Options:\n";
+    std::string text = "Usage: ";
+    text += kProgram;
+    text += " [OPTION]...\n"
+            "ぱにょんげえむ, a small vertical shooting game played with the mouse:\n"
+            "the heroine follows the pointer, a held left button fires, the right button\n"
+            "pauses.\n"
+            "\n"
+            "Options:\n";
     for (const CommandLineOption& option : options) {
         const std::string usage = usageOf(option);
-        text += "  " + usage + std::string(width - usage.size() + 3, ' ');
+        text += "  ";
+        text += usage;
+        text.append(width - usage.size() + 3, ' ');
         text += wrapped(option.help, width + 5);
     }
     text +=
