@@ -12,7 +12,7 @@ import subprocess
 import threading
 
 import game_case
-from game_case import (HELP, HELP_BUTTON, QUIT_BOX, QUIT_BUTTON, GameTestCase)
+from game_case import (BATTLE_PAUSED, HELP, HELP_BUTTON, QUIT_BOX, QUIT_BUTTON, GameTestCase)
 from game_driver import WINDOW_TIMEOUT, poll, twips
 import views
 
