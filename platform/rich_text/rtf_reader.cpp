@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/utf8_encoding.h"
+
 namespace panyon {
 
 std::string RichTextParagraph::text() const
@@ -40,26 +42,6 @@ constexpr int kAnsiCodePage = 1252;
 constexpr int kDefaultHalfPoints = 24;
 constexpr int kMaxParameterDigits = 10;
 constexpr char32_t kReplacement = 0xFFFD;
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The code page of a font's \fcharset, or nothing when the charset leaves it to the
 // document's \ansicpg.

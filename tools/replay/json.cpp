@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/message_text.h"
+#include "platform/utf8_encoding.h"
 
 namespace panyon::replay {
 
@@ -54,25 +55,6 @@ std::size_t jsonStringLength(std::string_view text)
 }
 
 namespace {
-
-void appendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // Four hexadecimal digits at text[at], or nothing.
 std::optional<std::uint32_t> hexQuad(std::string_view text, std::size_t at)
