@@ -200,7 +200,7 @@ Command parseCheck(std::string_view rest)
         std::size_t given = 2;
         while (!ended(after)) {
             ++given;
-            after = skipBlanks(wordEnd(after) + (rest[after] == '"' ? 1 : 0));
+            after = skipBlanks(wordEnd(after));
         }
         throw wrongCount(given);
     }
