@@ -72,16 +72,22 @@ class PauseWithTheLeftButtonHeld(PauseCase):
 
     def test_once_the_field_is_hidden_a_right_press_brings_the_panel_to_the_pointer(self):
         """The left button held on the field makes the field hold the mouse; the right
-        press pauses and hides it. The window holds the mouse from then on, so the next
-        right press on the field goes to the window, which brings the panel to the
-        pointer; a hidden field would have sent it back to the ship."""
+        press pauses and hides it. Until the buttons are up, each press then goes to what
+        lies under the pointer, so the next right press on the field's background goes to
+        the window, which brings the panel to the pointer; a field still holding the mouse
+        would have sent it back to the ship."""
         battle = self.start_battle()
         self.panel_at(battle, (0, 0))
         self.desktop.press(1)
         self.desktop.press(3)
-        self.panel_at(battle, PANEL_AT_SHIP, label="paused-with-left-held")
+        panel = self.panel_at(battle, PANEL_AT_SHIP, label="paused-with-left-held")
         self.desktop.release(3)
-        pointer = (300, 80)
+        # Each press goes to what lies under the pointer, and a press on a sprite does
+        # nothing: the pointer goes where no enemy stopped with the pause.
+        paused = self.look(battle)
+        places = [(x, y) for y in (80, 140, 200) for x in (300, 200, 100)]
+        pointer = next((p for p in places if views.clear_of_sprites(paused, p, panel)), None)
+        self.assertIsNotNone(pointer, "a place on the field clear of sprites among %s" % places)
         self.desktop.move(battle.screen_point(*pointer))
         self.desktop.press(3)
 

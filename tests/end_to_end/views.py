@@ -139,6 +139,20 @@ def enemies(picture, avoid, panel):
     return centres
 
 
+def clear_of_sprites(picture, point, panel, reach=60):
+    """Whether no sprite can lie under the point: the square reaching that many pixels
+    around it (more than a sprite's size) misses the panel's box and shows only the
+    field's navy."""
+    x, y = point
+    left, top, right, bottom = x - reach, y - reach, x + reach, y + reach
+    if panel and not (right < panel[0] or left > panel[2] or bottom < panel[1] or top > panel[3]):
+        return False
+    left, top = max(0, left), max(0, top)
+    right, bottom = min(picture.width - 1, right), min(picture.height - 1, bottom)
+    return picture.count(NAVY, left, top, right - left + 1, bottom - top + 1) == \
+        (right - left + 1) * (bottom - top + 1)
+
+
 def field_signature(picture, panel):
     """The field's colours outside the panel, sampled, to tell whether anything moved."""
     def outside(x, y):
