@@ -8,7 +8,7 @@ import os
 import shutil
 import sys
 
-from game_driver import twips, poll
+from game_driver import WINDOW_TIMEOUT, twips, poll
 import game_case
 from game_case import (BATTLE, BATTLE_PAUSED, HELP, HELP_BUTTON, HELP_CLOSE_BUTTON, QUIT_BOX, QUIT_BUTTON,
                        START_BUTTON, TITLE, GameTestCase)
@@ -91,13 +91,29 @@ class WestonCase(GameTestCase):
                              "the help window drawn", label="help")
         return panel, help_window
 
-    def close_help_and_quit(self, battle, panel, help_window):
+    def close_help_and_quit(self, battle, panel, help_window, native=False):
         """Closes the help window with its button, then quits with the panel's quit button;
-        the program ends with status 0."""
+        the program ends with status 0. On Wayland itself the compositor gives a click to the
+        surface under the pointer in its last repaint, which may still show the help window
+        just gone: the quit button is clicked until a click reaches it."""
         self.click(help_window.centre_of(*HELP_CLOSE_BUTTON))
         self.desktop.wait_view_gone(HELP)
-        self.click(self.panel_button(battle, panel, PANEL_QUIT_BUTTON))
-        self.assertEqual(self.desktop.wait_for_exit(), 0)
+        quit_button = self.panel_button(battle, panel, PANEL_QUIT_BUTTON)
+        if not native:
+            self.click(quit_button)
+            self.assertEqual(self.desktop.wait_for_exit(), 0)
+            return
+        self.desktop.move(quit_button)
+
+        def clicked_to_the_end():
+            self.desktop.click(1)
+            try:
+                return ("ended", self.desktop.wait_for_exit(timeout=2))
+            except TimeoutError:
+                return None  # the click went to the help window, still in the last repaint
+
+        self.assertEqual(poll(clicked_to_the_end, WINDOW_TIMEOUT, interval=0, what="the quit button to end the program"),
+                         ("ended", 0))
 
 
 class ThroughXWayland(WestonCase):
@@ -194,7 +210,7 @@ class OnWaylandAlone(WestonCase):
             battle, lambda: self.desktop.wayland_window(HELP, *HELP_SIZE))
         self.assertOnOutput(help_window.view)
         self.desktop.keep(self.desktop.screenshot(), "wayland-session")
-        self.close_help_and_quit(battle, panel, help_window)
+        self.close_help_and_quit(battle, panel, help_window, native=True)
         self.assertProgramSaid([WAYLAND_LINE])
 
     def minimize_and_see_it_come_back(self, caption):
