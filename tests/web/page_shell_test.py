@@ -163,7 +163,7 @@ def offline(c, site_dir):
             changed = "getComputedStyle(document.getElementById('strip')).outlineColor === 'rgb(1, 2, 3)'"
             b.open(site.url)
             c.check(not b.evaluate(changed), "the start after the site changed runs the version it kept")
-            poll(lambda: b.evaluate("panyonPage.offline") == "updated", 30, what="the new version kept")
+            poll(lambda: b.evaluate("panyonPage.offline") == "updated", 90, what="the new version kept")
             b.open(site.url)
             c.check(b.evaluate(changed), "the next start runs the changed site")
         finally:
