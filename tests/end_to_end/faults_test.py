@@ -6,14 +6,13 @@ line saying why where it cannot go on, and never runs on without a window to be 
 import os
 import shutil
 import signal
-import socket
 import tempfile
-import threading
 
 import game_case
 from game_case import (BATTLE_PAUSED, HELP, HELP_BUTTON, HELP_CLOSE_BUTTON, QUIT_BOX, QUIT_BUTTON,
                        GameTestCase)
 import views
+from game_driver import SilentSocket
 
 EXIT_TIMEOUT = 10.0
 
@@ -105,30 +104,6 @@ class WindowDestroyed(GameCase):
         self.destroy(self.desktop.find_window(QUIT_BOX))
         self.assertEqual(self.desktop.wait_for_exit(EXIT_TIMEOUT), 0, "the box's OK ends the program")
         self.assertEqual(self.error_lines(), [])
-
-
-class SilentSocket:
-    """A socket that takes every connection and never says a word, as a stopped bus daemon
-    does."""
-
-    def __init__(self, path):
-        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.listener.bind(path)
-        self.listener.listen(16)
-        self.taken = []
-        threading.Thread(target=self._take, daemon=True).start()
-
-    def _take(self):
-        try:
-            while True:
-                self.taken.append(self.listener.accept()[0])
-        except OSError:
-            pass
-
-    def close(self):
-        for connection in self.taken:
-            connection.close()
-        self.listener.close()
 
 
 class MuteSessionBus(GameCase):

@@ -14,8 +14,10 @@ import os
 import re
 import select
 import shutil
+import socket
 import subprocess
 import tempfile
+import threading
 import time
 
 TWIPS_PER_PIXEL = 15
@@ -43,6 +45,30 @@ def poll(probe, timeout, interval=0.05, what="the awaited state"):
             raise TimeoutError("gave up waiting for %s after %.0f s" % (what, timeout))
         time.sleep(interval)
 
+
+
+class SilentSocket:
+    """A Unix socket that takes every connection and never says a word, as a stopped bus daemon
+    or a hung display server does."""
+
+    def __init__(self, path):
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(16)
+        self.taken = []
+        threading.Thread(target=self._take, daemon=True).start()
+
+    def _take(self):
+        try:
+            while True:
+                self.taken.append(self.listener.accept()[0])
+        except OSError:
+            pass
+
+    def close(self):
+        for connection in self.taken:
+            connection.close()
+        self.listener.close()
 
 class Picture:
     """An RGB image read from a binary PPM (P6, 8-bit samples)."""

@@ -6,15 +6,13 @@ window; the scales just inside the range still show the title window."""
 
 import os
 import shutil
-import socket
 import subprocess
 import tempfile
-import threading
 import unittest
 
 import game_case
 from game_case import TITLE
-from game_driver import WINDOW_TIMEOUT, Desktop, poll
+from game_driver import WINDOW_TIMEOUT, Desktop, SilentSocket, poll
 
 FIRST_WINDOW_SECONDS = 30
 # The program's own limit on the first window, and time to spare for a loaded machine.
@@ -24,29 +22,6 @@ RUN_TIMEOUT = FIRST_WINDOW_SECONDS + 60
 def scale_line(shown, setting):
     return ('panyongame: the windows cannot be drawn at the screen scale %s (it must be from 0.25 to 16; %s)'
             % (shown, setting))
-
-
-class SilentSocket:
-    """A socket that takes every connection and never says a word."""
-
-    def __init__(self, path):
-        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.listener.bind(path)
-        self.listener.listen(16)
-        self.taken = []
-        threading.Thread(target=self._take, daemon=True).start()
-
-    def _take(self):
-        try:
-            while True:
-                self.taken.append(self.listener.accept()[0])
-        except OSError:
-            pass
-
-    def close(self):
-        for connection in self.taken:
-            connection.close()
-        self.listener.close()
 
 
 class StartUp(unittest.TestCase):
