@@ -12,7 +12,7 @@ import game_case
 from game_case import (BATTLE_PAUSED, HELP, HELP_BUTTON, HELP_CLOSE_BUTTON, QUIT_BOX, QUIT_BUTTON,
                        GameTestCase)
 import views
-from game_driver import SilentSocket
+from game_driver import WINDOW_TIMEOUT, SilentSocket, poll
 
 EXIT_TIMEOUT = 10.0
 
@@ -25,8 +25,10 @@ class GameCase(GameTestCase):
         battle = self.start_battle()
         self.desktop.press(3)
         self.desktop.release(3)
-        panel = self.wait_until_seen(battle, lambda p: views.panel_box(p) if self.paused(battle) else None,
-                                     "the battle paused")
+        # The caption changes once the panel is painted at the ship; a picture taken
+        # before it may still show the panel at its home.
+        poll(lambda: self.paused(battle), WINDOW_TIMEOUT, what="the pause")
+        panel = self.wait_until_seen(battle, views.panel_box, "the status panel at the ship")
         return battle, panel
 
     def paused(self, battle):
