@@ -55,11 +55,7 @@ class DesktopDriver:
 
     def move(self, form, x, y, held):
         found = poll(lambda: self.window(form), WINDOW_TIMEOUT, what="the window %s" % form)
-        point = found.twips_point(x, y)
-        # A move to where the pointer already is would wait for motion that never comes.
-        shell = dict(line.split("=", 1) for line in self.desktop.xdotool("getmouselocation", "--shell").split())
-        if (int(shell["X"]), int(shell["Y"])) != point:
-            self.desktop.move(point)
+        self.desktop.move(found.twips_point(x, y))
 
     def down(self, form, x, y, button, held):
         self.desktop.press(X_BUTTONS[button])

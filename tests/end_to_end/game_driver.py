@@ -231,6 +231,8 @@ class Desktop:
         self.display = None
         self.shot_number = 0
         self.runtime_dir = None
+        # Where this driver last put the pointer (None: not yet moved).
+        self.pointer = None
         shutil.rmtree(shots_dir, ignore_errors=True)
         os.makedirs(shots_dir)
 
@@ -246,6 +248,7 @@ class Desktop:
         return self
 
     def _start_server(self):
+        self.pointer = None
         read_end, write_end = os.pipe()
         try:
             with open(os.path.join(self.shots_dir, "xvfb.log"), "wb") as log:
@@ -437,15 +440,30 @@ class Desktop:
     # --- input --------------------------------------------------------------------------
 
     def move(self, point):
-        self.xdotool("mousemove", "--sync", point[0], point[1])
+        """Moves the pointer and waits until the server has it there. xdotool's wait is for
+        the pointer to leave where it stood, so a move to where it already is is not sent:
+        it would wait out xdotool's own time limit."""
+        self.sweep([point])
 
-    def sweep(self, points):
+    def sweep(self, points, pace=None):
         """Moves the pointer through the points in turn as fast as XTest takes them, each
-        move its own motion report, the way a fast mouse reports."""
+        move its own motion report, the way a fast mouse reports; with a pace, that many
+        seconds between one move and the next, the way a hand moves it. One xdotool for all
+        the moves, as starting one per move costs far more than the pace; it waits until the
+        server has the pointer at the last point."""
         moves = []
-        for x, y in points:
-            moves += ["mousemove", x, y]
-        self.xdotool(*moves)
+        at = self.pointer
+        for index, point in enumerate(points):
+            point = (point[0], point[1])
+            if index == len(points) - 1 and point == at:
+                break
+            if moves and pace:
+                moves += ["sleep", pace]
+            moves += ["mousemove"] + (["--sync"] if index == len(points) - 1 else []) + list(point)
+            at = point
+        if moves:
+            self.xdotool(*moves)
+        self.pointer = at
 
     def click(self, button=1):
         self.xdotool("click", button)

@@ -63,8 +63,8 @@ class ReplayCase(GameTestCase):
         self.desktop.move(battle.screen_point(60, row))
         if hold_fire:
             self.desktop.press(1)
-        for step in list(range(24)) + list(range(24, -1, -1)):
-            self.desktop.move(battle.screen_point(60 + step * 11, row - (step % 5) * 6))
+        self.desktop.sweep([battle.screen_point(60 + step * 11, row - (step % 5) * 6)
+                            for step in list(range(24)) + list(range(24, -1, -1))], pace=0.04)
         if hold_fire:
             self.desktop.release(1)
 
