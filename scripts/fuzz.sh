@@ -27,7 +27,9 @@ build=${PANYON_FUZZ_BUILD:-$root/build-fuzz}
 jobs=${PANYON_FUZZ_JOBS:-2}
 cxx=${PANYON_FUZZ_CXX:-$(command -v clang++-14 || command -v clang++)}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# shellcheck source=scripts/compiler_cache.sh
+source "$root/scripts/compiler_cache.sh"
+cmake -S "$root" -B "$build" -G Ninja "${compiler_launcher[@]}" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPANYON_QT=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DPANYON_FUZZ_ENGINE=ON -DBUILD_TESTING=OFF \
   -DPANYON_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$((jobs + 2))" --target panyon-fuzz panyon-fuzz-replay panyon-fuzz-script \

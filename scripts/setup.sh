@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config python3 python3-fonttools
+  cmake ninja-build g++ ccache pkg-config python3 python3-fonttools
   qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-kouzan-mouhitsu
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -38,8 +38,11 @@ print_times() {
 }
 trap print_times EXIT
 
+# shellcheck source=scripts/compiler_cache.sh
+source scripts/compiler_cache.sh
+
 ordinary_build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPANYON_WEB_BUILD_DIR="$PWD/build-web"
+  cmake -S . -B build -G Ninja "${compiler_launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DPANYON_WEB_BUILD_DIR="$PWD/build-web"
   cmake --build build -j "$jobs"
 }
 
@@ -48,7 +51,7 @@ ordinary_tests() {
 }
 
 sanitized_build() {
-  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPANYON_SANITIZE=ON -DPANYON_BENCHMARKS=OFF
+  cmake -S . -B build-sanitize -G Ninja "${compiler_launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DPANYON_SANITIZE=ON -DPANYON_BENCHMARKS=OFF
   cmake --build build-sanitize -j "$jobs"
 }
 
@@ -64,7 +67,7 @@ sanitized_tests() {
 # optimisation and no debugging information, which builds and runs its tests in less time
 # than either the ordinary flags or none.
 build_without_qt() {
-  cmake -S . -B build-noqt -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DPANYON_QT=OFF \
+  cmake -S . -B build-noqt -G Ninja "${compiler_launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DPANYON_QT=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DPANYON_BENCHMARKS=OFF
   if grep -qiE 'qt6|libqt' build-noqt/build.ninja; then
     echo "the build without Qt names Qt" >&2

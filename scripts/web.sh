@@ -25,7 +25,9 @@ done
 # Emscripten's JavaScript optimiser finds Debian's acorn there.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DPANYON_QT=OFF -DPANYON_BENCHMARKS=OFF \
+# shellcheck source=scripts/compiler_cache.sh
+source scripts/compiler_cache.sh
+emcmake cmake -S . -B build-web -G Ninja "${compiler_launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DPANYON_QT=OFF -DPANYON_BENCHMARKS=OFF \
   -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-web -j "$jobs" --target panyongame panyon_site panyon-replay panyon-battle-step-timing \
   panyon-shown-text
