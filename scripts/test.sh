@@ -2,7 +2,9 @@
 # Builds the game and runs every test: the page built for the web browser first, then the
 # ordinary build and its tests together with the page's (the WebAssembly replay tool against
 # the native one, the page in headless Chromium and Firefox), then the same suite built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then everything that needs no Qt
+# AddressSanitizer and UndefinedBehaviorSanitizer (the tests that drive the desktop program
+# in real windows run there only: the same play under the sanitizers proves all the ordinary
+# build's run would, and more), then everything that needs no Qt
 # configured with Qt out of reach, then a bounded fuzzing run of the headless game
 # (PANYON_FUZZ_SECONDS, default 120). At the end it prints how long each stage took.
 set -euo pipefail
@@ -47,7 +49,7 @@ ordinary_build() {
 }
 
 ordinary_tests() {
-  ctest --test-dir build --output-on-failure -j "$jobs"
+  ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude end_to_end
 }
 
 sanitized_build() {
