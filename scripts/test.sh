@@ -52,8 +52,11 @@ ordinary_tests() {
   ctest --test-dir build --output-on-failure -j "$jobs" --label-exclude end_to_end
 }
 
+# The sanitizers' own advice: light optimisation, which runs the tests several times faster
+# than none and keeps every report's stack whole (frame pointers are kept).
 sanitized_build() {
-  cmake -S . -B build-sanitize -G Ninja "${compiler_launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DPANYON_SANITIZE=ON -DPANYON_BENCHMARKS=OFF
+  cmake -S . -B build-sanitize -G Ninja "${compiler_launcher[@]}" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
+    -DPANYON_SANITIZE=ON -DPANYON_BENCHMARKS=OFF
   cmake --build build-sanitize -j "$jobs"
 }
 
