@@ -74,7 +74,9 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_start()
 // Plays the replay of `length` bytes at `text`, `speed` times the recorded pace (1 to 8),
 // in place of a session. A replay that cannot be read is not played: the page is told why
 // (panyon_page_replay_stopped) and the replay tool's status for it is returned; else 0.
-EMSCRIPTEN_KEEPALIVE int panyon_web_play(const char* text, int length, int speed)
+// With hold, the program stays where the script's last line leaves it (the page's tests
+// look at its windows there) instead of ending.
+EMSCRIPTEN_KEEPALIVE int panyon_web_play(const char* text, int length, int speed, int hold)
 {
     using namespace panyon::replay;
     page = std::make_unique<Page>();
@@ -92,6 +94,7 @@ EMSCRIPTEN_KEEPALIVE int panyon_web_play(const char* text, int length, int speed
         page->program, page->backend, page->backend.clock(), std::move(script),
         std::clamp(speed, 1, kFastestSpeed),
         [](const std::string& message, int status) { panyon_page_replay_stopped(message.c_str(), status); });
+    page->player->holdAtEnd = hold != 0;
     page->player->finishedPlaying = [] {
         panyon_page_replay_finished(page->player->status(), static_cast<int>(page->player->steps()));
     };

@@ -20,7 +20,9 @@ Both pictures come from the same draw list: for each window, the commands the pa
 with are the desktop's, in the same order (all of them, but in the regions that stand still where a window moves), but for the
 focus dots, which only the window with the keyboard shows (the page's windows have it, the
 offscreen desktop's do not), and the places of the lines of text, which each measures with
-its own font engine, within LIST_TEXT_TOLERANCE of a pixel.
+its own font engine, within LIST_TEXT_TOLERANCE of a pixel. The battle window is compared
+whole too, once both have played the same short replay (PLAYS) to its last line and been
+held there: every sprite, shot and line of the status panel where the steps left them.
 """
 
 import json
@@ -223,6 +225,68 @@ def run(site, tool, work, scale, numbers):
     return looks
 
 
+# Into the battle: seven enemies re-enter, a shot from the A key, the heroine led right and
+# down while the left button fires, so that shots are in flight and the HUD has changed.
+INTO_THE_BATTLE = """click Form3 Command1(0)
+rand 0.0625 0.5  0.125 0.5  0.1875 0.5  0.25 0.5  0.3125 0.5  0.375 0.5  0.4375 0.5
+wait 1
+wait 51
+key Form1 65
+wait 51
+move Form1 3000 3000
+down Form1 1 3000 3000
+wait 51
+wait 51
+move Form1 2500 4000 1
+wait 51
+up Form1 1 2500 4000
+wait 51
+"""
+# name: (script, the battle window's caption at its end, gated steps played)
+PLAYS = {
+    "six steps in, shots in flight": (INTO_THE_BATTLE, CAPTIONS[1], 7),
+    "paused after them, the panel by the heroine": (
+        INTO_THE_BATTLE + "down Form1 2 2500 4000\nup Form1 2 2500 4000\nwait 51\n", "ＧＡＭＥ\u3000\u3000ＳＴＯＰ！！", 7),
+}
+PLAY_HELD = """(() => { const m = panyonPage.module, bytes = new TextEncoder().encode(%s), at = m._malloc(bytes.length);
+  m.HEAPU8.set(bytes, at); const status = m._panyon_web_play(at, bytes.length, 8, 1); m._free(at); return status; })()"""
+
+
+def after_plays(site, tool, work):
+    """Each of PLAYS on the desktop and on the page, both held at its end: the battle
+    window's lists, whole."""
+    looks = Looks(work, work, 1)
+    browser = page_driver.Browser()
+    try:
+        for number, (name, (script, caption, steps)) in enumerate(PLAYS.items()):
+            folder = work / ("play%d" % number)
+            folder.mkdir(parents=True, exist_ok=True)
+            (folder / "play.replay").write_text(script)
+            subprocess.run([str(tool), "--replay", str(folder / "play.replay"), str(folder)], check=True,
+                           stderr=subprocess.DEVNULL)
+            desktop = [json.loads(line) for line in open(folder / "Form1.list", encoding="utf-8")]
+            browser.open(site.url)
+            status = browser.evaluate(PLAY_HELD % json.dumps(script))
+            poll(lambda: browser.evaluate("panyonReplays.played !== null && panyonReplays.played.finished"), 60,
+                 what="the play %r to be over" % name)
+            played = browser.evaluate("panyonReplays.played")
+            page = browser.draw_list(browser.window(caption)["id"])
+            wrong, compared = list_differences(desktop, page, None)
+            line = "the battle window %s: the page draws it with the desktop's %d commands, after %r gated steps" % (
+                name, compared, played.get("steps"))
+            if status == 0 and played["status"] == 0 and played.get("steps") == steps and compared > 0 and not wrong:
+                looks.passed += 1
+                print("ok   " + line, flush=True)
+            else:
+                looks.fail(line + " (play %r, %r), but for %r" % (status, played, wrong[:5]))
+        errors = browser.exceptions()
+        if errors:
+            looks.fail("the page threw: %r" % errors)
+    finally:
+        browser.close()
+    return looks
+
+
 PALETTE_COLOURS_OF_THE_HEROINE = 10
 
 
@@ -261,7 +325,8 @@ def main():
     work = pathlib.Path(sys.argv[3])
     work.mkdir(parents=True, exist_ok=True)
     try:
-        results = [run(site, tool, work, 1, {1, 2, 3, 4, 5, 6}), run(site, tool, work, 2, {3, 5})]
+        results = [run(site, tool, work, 1, {1, 2, 3, 4, 5, 6}), run(site, tool, work, 2, {3, 5}),
+                   after_plays(site, tool, work)]
         crisp_passed, crisp_failures = crisp_at_ratios(site)
     finally:
         site.close()

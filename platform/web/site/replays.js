@@ -255,7 +255,7 @@ var panyonReplays = (function () {
     const at = module._malloc(Math.max(1, bytes.length));
     module.HEAPU8.set(bytes, at);
     try {
-      module._panyon_web_play(at, bytes.length, speed);
+      module._panyon_web_play(at, bytes.length, speed, 0);
     } finally {
       module._free(at);
     }
