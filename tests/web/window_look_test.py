@@ -22,7 +22,8 @@ focus dots, which only the window with the keyboard shows (the page's windows ha
 offscreen desktop's do not), and the places of the lines of text, which each measures with
 its own font engine, within LIST_TEXT_TOLERANCE of a pixel. The battle window is compared
 whole too, once both have played the same short replay (PLAYS) to its last line and been
-held there: every sprite, shot and line of the status panel where the steps left them.
+held there: every sprite, shot and line of the status panel where the steps left them, and
+the pictures of it, whole.
 """
 
 import json
@@ -248,6 +249,10 @@ PLAYS = {
     "paused after them, the panel by the heroine": (
         INTO_THE_BATTLE + "down Form1 2 2500 4000\nup Form1 2 2500 4000\nwait 51\n", "ＧＡＭＥ\u3000\u3000ＳＴＯＰ！！", 7),
 }
+# The share of the battle window's pixels that may differ after a play: the text of the
+# status panel, drawn by two rasterisers; a sprite that is not where the desktop draws it
+# is more (one enemy is 1 %).
+PLAY_MISMATCH_SHARE = 0.008
 PLAY_HELD = """(() => { const m = panyonPage.module, bytes = new TextEncoder().encode(%s), at = m._malloc(bytes.length);
   m.HEAPU8.set(bytes, at); const status = m._panyon_web_play(at, bytes.length, 8, 1); m._free(at); return status; })()"""
 
@@ -270,7 +275,8 @@ def after_plays(site, tool, work):
             poll(lambda: browser.evaluate("panyonReplays.played !== null && panyonReplays.played.finished"), 60,
                  what="the play %r to be over" % name)
             played = browser.evaluate("panyonReplays.played")
-            page = browser.draw_list(browser.window(caption)["id"])
+            window = browser.window(caption)
+            page = browser.draw_list(window["id"])
             wrong, compared = list_differences(desktop, page, None)
             line = "the battle window %s: the page draws it with the desktop's %d commands, after %r gated steps" % (
                 name, compared, played.get("steps"))
@@ -279,6 +285,20 @@ def after_plays(site, tool, work):
                 print("ok   " + line, flush=True)
             else:
                 looks.fail(line + " (play %r, %r), but for %r" % (status, played, wrong[:5]))
+            # Drawn from the same list, the whole window looks as the desktop's.
+            browser.settle()
+            picture = browser.client_picture(window)
+            picture.save(folder / "Form1-page.png")
+            grabbed = Image.open(folder / "Form1.png").convert("RGB")
+            share, differs, boxes = mismatch(grabbed, picture, None, 1)
+            differs.save(folder / "Form1-difference.png")
+            line = "the battle window %s: %.2f %% of its pixels differ from the desktop's (at most %.1f %%)" % (
+                name, 100 * share, 100 * PLAY_MISMATCH_SHARE)
+            if picture.size == grabbed.size and share <= PLAY_MISMATCH_SHARE:
+                looks.passed += 1
+                print("ok   " + line, flush=True)
+            else:
+                looks.fail(line + ", sizes %r and %r" % (picture.size, grabbed.size))
         errors = browser.exceptions()
         if errors:
             looks.fail("the page threw: %r" % errors)
