@@ -42,8 +42,10 @@ void panyon_page_quit(int status);
 void panyon_page_request_paint();
 
 // --- Replays (site/replays.js) ----------------------------------------------------------------
-// Lines of the session's recording, whole lines, to be kept in the browser's storage.
-void panyon_page_record(const char* lines, int length);
+// The program holds lines of the session's recording for the browser's storage, which the
+// page takes when it is ready to keep them (panyon_web_take_recording): told when the first
+// line comes after the page last took them.
+void panyon_page_recording_waiting();
 // A played replay stopped short: the replay tool's message ("line 12: check ...") and status.
 void panyon_page_replay_stopped(const char* message, int status);
 // A played replay is over and the program has ended: the replay tool's status for it, and

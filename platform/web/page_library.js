@@ -26,7 +26,7 @@ mergeInto(LibraryManager.library, {
   panyon_page_quit: function (status) { panyonPage.quit(status); },
   panyon_page_request_paint: function () { panyonPage.requestPaint(); },
 
-  panyon_page_record: function (lines, length) { panyonReplays.recorded(UTF8ToString(lines, length)); },
+  panyon_page_recording_waiting: function () { panyonReplays.recorded(); },
   panyon_page_replay_stopped: function (message, status) { panyonReplays.stopped(UTF8ToString(message), status); },
   panyon_page_replay_finished: function (status, steps) { panyonReplays.finished(status, steps); },
 });

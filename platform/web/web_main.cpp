@@ -26,6 +26,7 @@ struct Page {
     panyon::Program program{backend};
     std::unique_ptr<panyon::replay::Recorder> recorder;
     std::unique_ptr<panyon::replay::ReplayPlayer> player;
+    std::string recorded;  // the recording's lines the page has not yet taken
 };
 
 std::unique_ptr<Page> page;
@@ -64,11 +65,24 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_start()
     page->recorder = std::make_unique<panyon::replay::Recorder>(
         page->program,
         [](std::string_view lines) {
-            panyon_page_record(lines.data(), static_cast<int>(lines.size()));
+            const bool first = page->recorded.empty();
+            page->recorded.append(lines);
+            if (first) panyon_page_recording_waiting();
             return true;
         },
         panyon::replay::recordingHeader("on the page", std::time(nullptr)));
     page->program.start();
+}
+
+// The recording's lines written since the page last took them (their length in length),
+// whole lines; they are the page's now.
+EMSCRIPTEN_KEEPALIVE const char* panyon_web_take_recording(int* length)
+{
+    static std::string taken;
+    taken.clear();
+    if (page) taken.swap(page->recorded);
+    *length = static_cast<int>(taken.size());
+    return taken.data();
 }
 
 // Plays the replay of `length` bytes at `text`, `speed` times the recorded pace (1 to 8),

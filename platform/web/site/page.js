@@ -369,7 +369,7 @@ var panyonPage = (function () {
   // lift: how far above the event's place the program's pointer stands, in CSS pixels.
   function send(w, kind, button, held, e, lift = 0) {
     if (page.boxUp || page.ended || w.closing) return;
-    if (kind !== MOVE) deliverMoves(false);  // what came before a press or release goes first
+    if (kind !== MOVE) deliverMoves();  // what came before a press or release goes first
     const place = clientPlace(w, e, lift);
     pointerMoving = kind === MOVE;
     if (pointerMoving) lastMoveAt = e.timeStamp;
@@ -383,31 +383,36 @@ var panyonPage = (function () {
   // The mouse's moves reach the program once a display frame, the latest place of each
   // window (as the desktop takes the pointer's place once a frame): a mouse reporting 125
   // or 1000 times a second costs the page what one reporting at the display's rate does.
-  // What they change is painted in the same frame, at once.
+  // A display frame of the page runs the timers due, then the moves, then paints what all
+  // of them changed, once.
   const waitingMoves = new Map();  // window id -> [window, event, buttons held]
-  let movesFrame = false;
-  let deliveringMoves = false;
+  let frameRequested = false;
+  let inFrame = false;
+  function requestFrame() {
+    if (frameRequested) return;
+    frameRequested = true;
+    requestAnimationFrame(displayFrame);
+  }
+  function displayFrame() {
+    frameRequested = false;
+    inFrame = true;
+    try {
+      fireDueTimers();
+      deliverMoves();
+    } finally {
+      inFrame = false;
+    }
+    if (page.paintPending) paint();
+  }
   function queueMove(w, e, held) {
     waitingMoves.set(w.id, [w, e, held]);
-    if (movesFrame) return;
-    movesFrame = true;
-    requestAnimationFrame(() => deliverMoves(true));
+    requestFrame();
   }
-  function deliverMoves(inFrame) {
-    if (inFrame) {
-      movesFrame = false;
-      fireDueTimers();
-    }
+  function deliverMoves() {
     if (waitingMoves.size === 0) return;
     const moves = [...waitingMoves.values()];
     waitingMoves.clear();
-    deliveringMoves = inFrame;
-    try {
-      for (const [w, e, held] of moves) if (page.windows.get(w.id) === w) send(w, MOVE, 0, held, e);
-    } finally {
-      deliveringMoves = false;
-    }
-    if (inFrame && page.paintPending) paint();
+    for (const [w, e, held] of moves) if (page.windows.get(w.id) === w) send(w, MOVE, 0, held, e);
   }
 
   // A finger would hide the heroine it steers: the pointer the program sees stands 1 cm
@@ -573,7 +578,8 @@ var panyonPage = (function () {
   // page for every step as well. Pointer moves come with the display frames, as the browser
   // hands them over: what they change is painted in the frame they came with, and while
   // the pointer moves (a move within the last 100 ms) so is whatever else changes until
-  // then (a step), so that the page paints once a display frame rather than once for each.
+  // then (a step), in the same display frame, so that the page paints once a frame rather
+  // than once for each.
   function paint() {
     page.paintPending = false;
     page.module._panyon_web_paint();
@@ -585,14 +591,34 @@ var panyonPage = (function () {
   page.requestPaint = function () {
     if (page.paintPending) return;
     page.paintPending = true;
-    if (deliveringMoves) return;  // painted as the moves' frame ends
-    if (pointerMoving || performance.now() - lastMoveAt < 100) requestAnimationFrame(paint);
+    if (inFrame) return;  // painted as the frame ends
+    if (pointerMoving || performance.now() - lastMoveAt < 100) requestFrame();
     else queueMicrotask(paint);
   };
 
   function deviceRect(x, y, w, h) {
     const x0 = d(x), y0 = d(y);
     return [x0, y0, d(x + w) - x0, d(y + h) - y0];
+  }
+
+  // The clip of the list being drawn, in device pixels (left, top, right, bottom), and the
+  // clips it lies inside. Each command is cut to it here, rectangle by rectangle, so that
+  // the canvas keeps no clip of its own: saving, clipping and restoring the canvas cost
+  // more than the few rectangles and copies they would clip.
+  let clip = [0, 0, 0, 0];
+  const outerClips = [];
+  function fillCut(ctx, x, y, w, h) {
+    const x0 = Math.max(d(x), clip[0]), y0 = Math.max(d(y), clip[1]);
+    const x1 = Math.min(d(x + w), clip[2]), y1 = Math.min(d(y + h), clip[3]);
+    if (x1 > x0 && y1 > y0) ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+  }
+  // A bitmap copied with its corner at a device pixel, as much of it as the clip shows.
+  function copyCut(ctx, bitmap, x, y) {
+    const x0 = Math.max(x, clip[0]), y0 = Math.max(y, clip[1]);
+    const x1 = Math.min(x + bitmap.width, clip[2]), y1 = Math.min(y + bitmap.height, clip[3]);
+    if (x1 <= x0 || y1 <= y0) return;
+    if (x1 - x0 === bitmap.width && y1 - y0 === bitmap.height) ctx.drawImage(bitmap, x, y);
+    else ctx.drawImage(bitmap, x0 - x, y0 - y, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
   }
 
   // What is drawn again and again (the sprites at their sizes, the shots, the captions) is
@@ -624,7 +650,7 @@ var panyonPage = (function () {
       if (!grows) c.imageSmoothingQuality = 'high';
       c.drawImage(picture, 0, 0, r[2], r[3]);
     });
-    ctx.drawImage(bitmap, r[0], r[1]);
+    copyCut(ctx, bitmap, r[0], r[1]);
   }
 
   function drawOval(ctx, x, y, w, h, fill, outline) {
@@ -640,12 +666,19 @@ var panyonPage = (function () {
       c.strokeStyle = rgbCss(outline);
       c.stroke();
     };
-    // A large oval (the game-over ellipse) is drawn where it is; small ones are kept.
+    // A large oval (the game-over ellipse) is drawn where it is, inside the clip; small
+    // ones are kept.
     if (dw * dh > 64 * 64 * page.ratio * page.ratio) {
+      if (clip[2] <= clip[0] || clip[3] <= clip[1]) return;
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(clip[0], clip[1], clip[2] - clip[0], clip[3] - clip[1]);
+      ctx.clip();
       draw(ctx, x0, y0);
+      ctx.restore();
       return;
     }
-    ctx.drawImage(keptBitmap('o|' + dw + '|' + dh + '|' + fill + '|' + outline + '|' + line, dw, dh,
+    copyCut(ctx, keptBitmap('o|' + dw + '|' + dh + '|' + fill + '|' + outline + '|' + line, dw, dh,
       (c) => draw(c, 0, 0)), x0, y0);
   }
 
@@ -698,13 +731,13 @@ var panyonPage = (function () {
       bitmap.ratio = page.ratio;
       run.bitmaps.set(rgb, bitmap);
     }
-    ctx.drawImage(bitmap, d(x) - bitmap.inkLeft, d(y));
+    copyCut(ctx, bitmap, d(x) - bitmap.inkLeft, d(y));
   }
 
   // A dotted edge: every other design pixel, the one at the top-left corner clear.
   function drawDots(ctx, x, y, w, h, rgb) {
     ctx.fillStyle = rgbCss(rgb);
-    const dot = (i, j) => ctx.fillRect(...deviceRect(x + i, y + j, 1, 1));
+    const dot = (i, j) => fillCut(ctx, x + i, y + j, 1, 1);
     for (let i = 1; i < w; i += 2) dot(i, 0);
     for (let i = (h - 1) % 2 === 0 ? 1 : 0; i < w; i += 2) dot(i, h - 1);
     for (let j = 1; j < h; j += 2) dot(0, j);
@@ -731,7 +764,7 @@ var panyonPage = (function () {
       checkers.set(key, pattern);
     }
     ctx.fillStyle = pattern;
-    ctx.fillRect(...deviceRect(x, y, w, h));
+    fillCut(ctx, x, y, w, h);
   }
 
   // The program's frame: for every window that changed, a head of eight words (the window,
@@ -752,31 +785,32 @@ var panyonPage = (function () {
     }
   };
   function drawList(ctx, w, at, count) {
+    clip = [0, 0, ctx.canvas.width, ctx.canvas.height];
+    outerClips.length = 0;
     for (let end = at + count * WORDS; at < end; at += WORDS) {
       const x = w[at + 1], y = w[at + 2], width = w[at + 3], height = w[at + 4], a = w[at + 5] >>> 0, b = w[at + 6] >>> 0;
       switch (w[at]) {
         case FILL:
           ctx.fillStyle = rgbCss(a);
-          ctx.fillRect(...deviceRect(x, y, width, height));
+          fillCut(ctx, x, y, width, height);
           break;
         case EDGE:
           ctx.fillStyle = rgbCss(a);
-          ctx.fillRect(...deviceRect(x, y, width, 1));
-          ctx.fillRect(...deviceRect(x, y, 1, height));
+          fillCut(ctx, x, y, width, 1);
+          fillCut(ctx, x, y, 1, height);
           ctx.fillStyle = rgbCss(b);
-          ctx.fillRect(...deviceRect(x, y + height - 1, width, 1));
-          ctx.fillRect(...deviceRect(x + width - 1, y, 1, height));
+          fillCut(ctx, x, y + height - 1, width, 1);
+          fillCut(ctx, x + width - 1, y, 1, height);
           break;
         case IMAGE: drawPicture(ctx, w[at + 7], x, y, width, height); break;
         case OVAL: drawOval(ctx, x, y, width, height, a, b); break;
         case TEXT: drawText(ctx, w[at + 7], floats[at + 1], floats[at + 2], a); break;
         case CLIP:
-          ctx.save();
-          ctx.beginPath();
-          ctx.rect(...deviceRect(x, y, width, height));
-          ctx.clip();
+          outerClips.push(clip);
+          clip = [Math.max(d(x), clip[0]), Math.max(d(y), clip[1]), Math.min(d(x + width), clip[2]),
+            Math.min(d(y + height), clip[3])];
           break;
-        case UNCLIP: ctx.restore(); break;
+        case UNCLIP: clip = outerClips.pop() || clip; break;
         case DOTS: drawDots(ctx, x, y, width, height, a); break;
         case CHECKER: fillChecker(ctx, x, y, width, height, a, b); break;
       }

@@ -17,7 +17,7 @@ var panyonReplays = (function () {
 
   const replays = {
     session: null,        // the id of the session being recorded
-    unsaved: '',          // its lines not yet in storage
+    unsaved: '',          // its lines taken from the program and not yet in storage
     playing: null,        // {speed} while a replay plays
     played: null,         // {status, message, finished} of the replay played
     notes: [],            // what the strip has said, for the tests
@@ -57,8 +57,18 @@ var panyonReplays = (function () {
   let seq = 0;
   let flushTimer = null;
   let flushing = Promise.resolve();
+  // The lines the program has written since it was last asked, as text.
+  let program = null;
+  function takeLines() {
+    if (program === null) return;
+    const length = program._malloc(4);
+    const at = program._panyon_web_take_recording(length);
+    if (program.HEAP32[length >> 2] > 0) replays.unsaved += program.UTF8ToString(at, program.HEAP32[length >> 2]);
+    program._free(length);
+  }
   function flush() {
     if (flushTimer !== null) { clearTimeout(flushTimer); flushTimer = null; }
+    takeLines();
     if (replays.session === null || replays.unsaved === '') return flushing;
     const text = replays.unsaved;
     replays.unsaved = '';
@@ -84,7 +94,7 @@ var panyonReplays = (function () {
     }
     await done(t);
     replays.session = id;
-    if (replays.unsaved !== '') flush();
+    flush();
   }
 
   // The latest session's lines: this session's, as far as it has gone.
@@ -101,9 +111,10 @@ var panyonReplays = (function () {
     return { started: session.started, text: chunks.map((c) => c.text).join('') };
   };
 
-  // From the program: lines of the session's recording.
-  replays.recorded = function (lines) {
-    replays.unsaved += lines;
+  // From the program: it holds lines of the session's recording that storage has not yet
+  // got. They are taken at the next flush, a second or so of play at a time, rather than
+  // handed over as each is written (a line for every step and every pointer move).
+  replays.recorded = function () {
     if (replays.session !== null && flushTimer === null) flushTimer = setTimeout(flush, FLUSH_MS);
   };
 
@@ -310,6 +321,7 @@ var panyonReplays = (function () {
     } else if (pending) {
       play(module, pending.text, speedOf(pending.speed));
     } else {
+      program = module;
       replays.ready = beginSession().catch((error) => note('リプレイを残せません: ' + error, 'recording'));
       module._panyon_web_start();
     }
