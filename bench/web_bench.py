@@ -560,19 +560,22 @@ def throttled(site, bare_site, seconds, launcher):
                statistics.median(gaps), 52, "ms")
         report("Chromium throttled 6x, pointer at 60 Hz: step interval, 99th percentile",
                percentile(gaps, 0.99), 60, "ms")
-        # What this browser gives any page under the same slowdown: the bare canvas page with
-        # a timer gated the same way, the pointer moving over it.
-        headed.navigate(bare_site.url + "canvas.html")
-        poll(lambda: headed.evaluate("document.readyState === 'complete'"), 30, what="the bare page")
-        circler = Circler(headed.x, 60, circle_on_field(headed))
-        circler.start()
-        headed.evaluate(BARE_GATE)
-        time.sleep(seconds)
-        circler.stop()
-        floor = headed.evaluate("gaps")
-        print("for comparison, the bare canvas page's timer gated the same way, throttled 6x, pointer at 60 Hz: "
-              "interval median %.1f ms, 99th percentile %.1f ms (%d)" % (statistics.median(floor),
-                                                                         percentile(floor, 0.99), len(floor)))
+        # What this browser gives any page under the same slowdown: the bare pages with a
+        # timer gated the same way, the pointer moving over them: the canvas, which takes no
+        # pointer events, and the follower, which draws where the pointer is each frame.
+        for name in ("canvas", "follower"):
+            headed.navigate(bare_site.url + name + ".html")
+            poll(lambda: headed.evaluate("document.readyState === 'complete'"), 30, what="the bare page")
+            circler = Circler(headed.x, 60, circle_on_field(headed))
+            circler.start()
+            headed.evaluate(BARE_GATE)
+            time.sleep(seconds)
+            circler.stop()
+            floor = headed.evaluate("gaps")
+            print("for comparison, the bare %s page's timer gated the same way, throttled 6x, pointer at 60 Hz: "
+                  "interval median %.1f ms, 99th percentile %.1f ms (%d)" % (
+                      name, statistics.median(floor),
+                      percentile(floor, 0.99), len(floor)))
     finally:
         headed.close()
 

@@ -33,8 +33,9 @@ void panyon_page_measure_text(const char* text, const char* font, double* measur
 
 // --- Services -------------------------------------------------------------------------------
 double panyon_page_clock();
-void panyon_page_set_timer(int timer, int delayMs);
-void panyon_page_clear_timer(int timer);
+// The page's one timer, the clock's wake-up (panyon_web_timer): armed again, it moves.
+void panyon_page_set_timer(int delayMs);
+void panyon_page_clear_timer();
 void panyon_page_beep();
 // A modal box over the owner window (0: over the middle of the screen area).
 void panyon_page_message_box(const char* text, const char* title, int owner);

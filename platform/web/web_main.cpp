@@ -142,7 +142,7 @@ EMSCRIPTEN_KEEPALIVE int panyon_web_touch_role(int window, double x, double y)
 }
 
 // The page's one timer came: the clock's wake-up.
-EMSCRIPTEN_KEEPALIVE void panyon_web_timer(int /*timer*/)
+EMSCRIPTEN_KEEPALIVE void panyon_web_timer()
 {
     if (page) page->backend.deadlineDue();
 }

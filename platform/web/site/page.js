@@ -24,7 +24,6 @@ var panyonPage = (function () {
     dpr: window.devicePixelRatio || 1,
     pictures: [],         // the program's pictures by number, as ImageBitmaps
     iconUrl: '',
-    timers: new Map(),
     boxUp: false,
     pendingCloses: [],
     pendingQuit: null,
@@ -43,6 +42,16 @@ var panyonPage = (function () {
   };
 
   const screen = () => document.getElementById('screen');
+  // A new element of the page: its properties (className, id, textContent, onclick, ...)
+  // and what it holds.
+  page.make = function (tag, properties, ...children) {
+    const made = Object.assign(document.createElement(tag), properties);
+    made.append(...children);
+    return made;
+  };
+  const make = page.make;
+  // A canvas to draw on, of whole pixels and never empty.
+  const canvasOf = (width, height) => make('canvas', { width: Math.max(1, width), height: Math.max(1, height) });
   // A colour's CSS text, made once for each colour met.
   const cssColours = new Map();
   const rgbCss = (rgb) => {
@@ -226,9 +235,7 @@ var panyonPage = (function () {
     if (!w || w.minimized) return;
     w.minimized = true;
     w.element.style.display = 'none';
-    const button = document.createElement('button');
-    button.textContent = w.captionText;
-    button.addEventListener('click', () => raise(id));
+    const button = make('button', { textContent: w.captionText, onclick: () => raise(id) });
     w.stripButton = button;
     const hadKeys = w.element.contains(document.activeElement);
     document.getElementById('minimized').appendChild(button);
@@ -268,46 +275,26 @@ var panyonPage = (function () {
     });
   }
 
+  // A title bar with its caption (the boxes come after it).
+  const titleBar = (caption) => make('div', { className: 'titlebar' }, make('span', { className: 'caption', textContent: caption }));
+
   page.openWindow = function (id, caption, clientWidth, clientHeight, screenLeft, screenTop, flags, icon) {
-    const element = document.createElement('div');
-    element.className = 'window';
+    const element = make('div', { className: 'window' });
     const w = { id, element, clientWidth, clientHeight, flags, minimized: false, closing: false, captionText: caption,
       left: screenLeft - BORDER, top: screenTop - BORDER - TITLE_BAR, held: 0, touches: new Map(), clip: 0,
       designed: { left: screenLeft, top: screenTop } };
-    const bar = document.createElement('div');
-    bar.className = 'titlebar';
-    if (icon && page.iconUrl) {
-      const img = document.createElement('img');
-      img.className = 'icon';
-      img.src = page.iconUrl;
-      img.draggable = false;
-      bar.appendChild(img);
-    }
-    const text = document.createElement('span');
-    text.className = 'caption';
-    text.textContent = caption;
-    bar.appendChild(text);
-    const addBox = (className, title, text, onClick) => {
-      const button = document.createElement('button');
-      button.className = className;
-      button.title = title;
-      button.textContent = text;
-      button.addEventListener('click', onClick);
-      bar.appendChild(button);
-    };
+    const bar = titleBar(caption);
+    if (icon && page.iconUrl) bar.prepend(make('img', { className: 'icon', src: page.iconUrl, draggable: false }));
+    const addBox = (className, title, textContent, onclick) => bar.append(make('button', { className, title, textContent, onclick }));
     if (flags & MINIMIZE_BOX) addBox('minimize', '最小化', '_', () => minimize(id));
     if (flags & CLOSE_BOX) {
       addBox('close', '閉じる', '×', () => { if (!page.boxUp && !page.ended) page.module._panyon_web_close_request(id); });
     }
     titleBarDrag(w, bar);
-    w.captionElement = text;
-    element.appendChild(bar);
-
-    const client = document.createElement('div');
-    client.className = 'client';
-    const canvas = document.createElement('canvas');
-    client.appendChild(canvas);
-    element.appendChild(client);
+    w.captionElement = bar.querySelector('.caption');
+    const canvas = make('canvas');
+    const client = make('div', { className: 'client' }, canvas);
+    element.append(bar, client);
     w.client = client;
     w.canvas = canvas;
     // A desynchronized canvas hands each painted frame straight to the browser's display
@@ -630,9 +617,7 @@ var panyonPage = (function () {
     let bitmap = kept.get(key);
     if (bitmap === undefined) {
       if (kept.size > 400) kept.clear();
-      bitmap = document.createElement('canvas');
-      bitmap.width = Math.max(1, width);
-      bitmap.height = Math.max(1, height);
+      bitmap = canvasOf(width, height);
       draw(bitmap.getContext('2d'));
       kept.set(key, bitmap);
     }
@@ -714,9 +699,7 @@ var panyonPage = (function () {
       const width = Math.ceil(Math.max(measured.width, measured.actualBoundingBoxRight)) + Math.ceil(f.px / 4);
       const left = Math.ceil(Math.max(0, measured.actualBoundingBoxLeft));
       const height = ascent + Math.ceil(Math.max(metrics.descent, measured.actualBoundingBoxDescent)) + 2;
-      bitmap = document.createElement('canvas');
-      bitmap.width = Math.max(1, width + left);
-      bitmap.height = Math.max(1, height);
+      bitmap = canvasOf(width + left, height);
       const c = bitmap.getContext('2d');
       c.font = f.css;
       c.fillStyle = rgbCss(rgb);
@@ -752,8 +735,7 @@ var panyonPage = (function () {
     const key = cell + '|' + even + '|' + odd;
     let pattern = checkers.get(key);
     if (pattern === undefined) {
-      const tile = document.createElement('canvas');
-      tile.width = tile.height = 2 * cell;
+      const tile = canvasOf(2 * cell, 2 * cell);
       const c = tile.getContext('2d');
       c.fillStyle = rgbCss(odd);
       c.fillRect(0, 0, 2 * cell, 2 * cell);
@@ -818,21 +800,20 @@ var panyonPage = (function () {
   }
 
   // --- Services -----------------------------------------------------------------------------
-  // The program's clock and timers stand still while the page is hidden: the clock reads
-  // what it read when the page was hidden, and the timers wait to be armed again, each
-  // with what was left of its delay, when the page is shown.
+  // The program's clock and its one timer, the clock's wake-up, stand still while the page
+  // is hidden: the clock reads what it read when the page was hidden, and the wake-up waits
+  // with what was left of its delay until the page is shown.
   let hiddenSince = null;  // performance.now() when the page was hidden
   let hiddenFor = 0;       // how long the page has been hidden, in all
-  const waiting = new Map();  // timer id -> milliseconds left, while the page is hidden
+  let wake = null;         // the wake-up: {handle, due} when armed, {left} while hidden
   page.clock = function () { return (hiddenSince === null ? performance.now() : hiddenSince) - hiddenFor; };
+  page.timerRunning = () => wake !== null && wake.handle !== undefined;
 
-  function armTimer(id, delay) {
-    page.timers.set(id, { handle: setTimeout(() => timerDue(id), delay), due: page.clock() + delay });
-  }
-  function timerDue(id) {
-    page.timers.delete(id);
+  function armWake(delay) { wake = { handle: setTimeout(wakeDue, delay), due: page.clock() + delay }; }
+  function wakeDue() {
+    wake = null;
     page.timerEvents++;
-    page.module._panyon_web_timer(id);
+    page.module._panyon_web_timer();
     const tick = page.module._panyon_web_last_tick();
     if (tick !== page.lastTickSeen) {
       page.lastTickSeen = tick;
@@ -845,26 +826,21 @@ var panyonPage = (function () {
     }
   }
   // While the pointer moves, the browser runs a display frame for it about every 16 ms
-  // and puts timers behind its frames: a timer that is due fires at the start of the
+  // and puts timers behind its frames: a wake-up that is due comes at the start of the
   // frame, before the moves, rather than after it.
   function fireDueTimers() {
-    const now = page.clock();
-    for (const [id, timer] of [...page.timers]) {
-      if (timer.due > now || page.timers.get(id) !== timer) continue;
-      clearTimeout(timer.handle);
-      timerDue(id);
-    }
+    if (!page.timerRunning() || wake.due > page.clock()) return;
+    clearTimeout(wake.handle);
+    wakeDue();
   }
-  page.setTimer = function (id, delay) {
-    page.clearTimer(id);
-    if (hiddenSince !== null) waiting.set(id, delay);
-    else armTimer(id, delay);
+  page.setTimer = function (delay) {
+    page.clearTimer();
+    if (hiddenSince !== null) wake = { left: delay };
+    else armWake(delay);
   };
-  page.clearTimer = function (id) {
-    const running = page.timers.get(id);
-    if (running !== undefined) clearTimeout(running.handle);
-    page.timers.delete(id);
-    waiting.delete(id);
+  page.clearTimer = function () {
+    if (page.timerRunning()) clearTimeout(wake.handle);
+    wake = null;
   };
 
   // Hidden, the page pauses a running battle as the right button does, so that the player
@@ -874,17 +850,14 @@ var panyonPage = (function () {
       if (hiddenSince !== null || page.ended) return;
       if (!page.boxUp) page.module._panyon_web_page_hidden();
       hiddenSince = performance.now();
-      for (const [id, timer] of page.timers) {
-        clearTimeout(timer.handle);
-        waiting.set(id, Math.max(0, timer.due - page.clock()));
+      if (page.timerRunning()) {
+        clearTimeout(wake.handle);
+        wake = { left: Math.max(0, wake.due - page.clock()) };
       }
-      page.timers.clear();
     } else if (hiddenSince !== null) {
       hiddenFor += performance.now() - hiddenSince;
       hiddenSince = null;
-      const again = [...waiting];
-      waiting.clear();
-      for (const [id, delay] of again) armTimer(id, delay);
+      if (wake !== null) armWake(wake.left);
     }
   }
 
@@ -914,12 +887,8 @@ var panyonPage = (function () {
   function noSound(why) {
     if (page.silent) return;
     page.silent = why;
-    const note = document.createElement('div');
-    note.id = 'no-sound';
-    note.textContent = '音が出せません（No sound）';
-    note.title = why;
-    const strip = document.getElementById('strip');
-    strip.insertBefore(note, document.getElementById('guide-toggle'));
+    const note = make('div', { id: 'no-sound', textContent: '音が出せません（No sound）', title: why });
+    document.getElementById('strip').insertBefore(note, document.getElementById('guide-toggle'));
   }
 
   function closeAudio() {
@@ -1008,32 +977,14 @@ var panyonPage = (function () {
     page.messageBoxes.push({ text, title });
     page.boxUp = true;
     const holder = document.getElementById('message');
-    const cover = document.createElement('div');
-    cover.className = 'modal-cover';
-    cover.addEventListener('pointerdown', (e) => e.preventDefault());
-    cover.addEventListener('contextmenu', (e) => e.preventDefault());
-    const box = document.createElement('div');
-    box.className = 'window active msgbox';
-    box.setAttribute('role', 'dialog');
-    const bar = document.createElement('div');
-    bar.className = 'titlebar';
-    const caption = document.createElement('span');
-    caption.className = 'caption';
-    caption.textContent = title;
-    bar.appendChild(caption);
-    const body = document.createElement('div');
-    body.className = 'body';
-    body.textContent = text;
-    const buttons = document.createElement('div');
-    buttons.className = 'buttons';
-    const ok = document.createElement('button');
-    ok.textContent = 'OK';
-    ok.addEventListener('click', dismissBox);
-    buttons.appendChild(ok);
-    const content = document.createElement('div');
+    const cover = make('div', { className: 'modal-cover', onpointerdown: (e) => e.preventDefault(),
+      oncontextmenu: (e) => e.preventDefault() });
+    const ok = make('button', { textContent: 'OK', onclick: dismissBox });
+    const content = make('div', {}, make('div', { className: 'body', textContent: text }),
+      make('div', { className: 'buttons' }, ok));
     content.style.marginTop = TITLE_BAR + 'px';
-    content.append(body, buttons);
-    box.append(bar, content);
+    const box = make('div', { className: 'window active msgbox' }, titleBar(title), content);
+    box.setAttribute('role', 'dialog');
     holder.append(cover, box);
     // Over the middle of its owner window, else of the screen area.
     const ownerWindow = page.windows.get(owner);
@@ -1048,21 +999,16 @@ var panyonPage = (function () {
   function showEnd(status) {
     page.endStatus = status;
     for (const id of [...page.windows.keys()]) removeWindow(id);
-    const ended = document.createElement('div');
-    ended.className = 'ended';
+    const ended = make('div', { className: 'ended' },
+      make('div', { textContent: status === 0 ? 'ぱにょんげえむは終わりました。' : 'ぱにょんげえむはエラーで終わりました。' }),
+      make('button', { textContent: 'もう一度はじめる', onclick: () => location.reload() }));
     ended.setAttribute('role', 'status');
-    const line = document.createElement('div');
-    line.textContent = status === 0 ? 'ぱにょんげえむは終わりました。' : 'ぱにょんげえむはエラーで終わりました。';
-    const again = document.createElement('button');
-    again.textContent = 'もう一度はじめる';
-    again.addEventListener('click', () => location.reload());
-    ended.append(line, again);
     screen().appendChild(ended);
   }
 
   page.quit = function (status) {
     page.ended = true;
-    for (const id of [...page.timers.keys(), ...waiting.keys()]) page.clearTimer(id);
+    page.clearTimer();
     if (page.boxUp) page.pendingQuit = status;
     else showEnd(status);
   };

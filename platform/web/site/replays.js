@@ -7,6 +7,7 @@
 'use strict';
 
 var panyonReplays = (function () {
+  const make = panyonPage.make;
   const DATABASE = 'panyongame-replays';
   const KEPT_SESSIONS = 20;
   // The longest address a link may be: the longest Firefox takes (Chromium takes twice as
@@ -156,22 +157,10 @@ var panyonReplays = (function () {
   function note(text, kind, link) {
     replays.notes.push({ kind, text, link: link || null });
     const holder = document.getElementById('replay-note');
-    holder.replaceChildren();
-    const body = document.createElement('div');
-    body.className = 'text';
-    body.textContent = text;
-    holder.appendChild(body);
-    if (link) {
-      const field = document.createElement('input');
-      field.readOnly = true;
-      field.value = link;
-      holder.appendChild(field);
-      field.select();
-    }
-    const ok = document.createElement('button');
-    ok.textContent = 'OK';
-    ok.addEventListener('click', () => holder.replaceChildren());
-    holder.appendChild(ok);
+    const field = link ? make('input', { readOnly: true, value: link }) : '';
+    holder.replaceChildren(make('div', { className: 'text', textContent: text }), field,
+      make('button', { textContent: 'OK', onclick: () => holder.replaceChildren() }));
+    if (field) field.select();
   }
 
   function stampOf(millis) {
@@ -184,9 +173,8 @@ var panyonReplays = (function () {
   async function offerFile() {
     const latest = await replays.latest();
     if (!latest) { note('まだリプレイがありません。', 'none'); return; }
-    const a = document.createElement('a');
-    a.href = URL.createObjectURL(new Blob([latest.text], { type: 'text/plain' }));
-    a.download = 'panyongame-' + stampOf(latest.started) + '.replay';
+    const a = make('a', { href: URL.createObjectURL(new Blob([latest.text], { type: 'text/plain' })),
+      download: 'panyongame-' + stampOf(latest.started) + '.replay' });
     document.body.appendChild(a);
     a.click();
     a.remove();
@@ -223,30 +211,14 @@ var panyonReplays = (function () {
 
   function strip() {
     const bar = document.getElementById('strip');
-    const box = document.createElement('div');
-    box.id = 'replays';
-    const picker = document.createElement('input');
-    picker.type = 'file';
-    picker.accept = '.replay,text/plain';
-    picker.id = 'replay-file';
-    picker.hidden = true;
-    picker.addEventListener('change', () => playFile(picker.files[0]));
-    const button = (id, text, action) => {
-      const b = document.createElement('button');
-      b.id = id;
-      b.textContent = text;
-      b.addEventListener('click', action);
-      box.appendChild(b);
-    };
-    button('replay-open', 'リプレイを開く', () => picker.click());
-    button('replay-save', 'リプレイを出す', () => offerFile());
-    button('replay-link', 'リプレイのリンク', () => offerLink());
-    const state = document.createElement('span');
-    state.id = 'replay-state';
-    box.append(picker, state);
+    const picker = make('input', { type: 'file', accept: '.replay,text/plain', id: 'replay-file', hidden: true,
+      onchange: () => playFile(picker.files[0]) });
+    const button = (id, textContent, onclick) => make('button', { id, textContent, onclick });
+    const box = make('div', { id: 'replays' }, button('replay-open', 'リプレイを開く', () => picker.click()),
+      button('replay-save', 'リプレイを出す', () => offerFile()), button('replay-link', 'リプレイのリンク', () => offerLink()),
+      picker, make('span', { id: 'replay-state' }));
     bar.insertBefore(box, bar.firstChild.nextSibling);
-    const holder = document.createElement('div');
-    holder.id = 'replay-note';
+    const holder = make('div', { id: 'replay-note' });
     holder.setAttribute('role', 'status');
     document.body.appendChild(holder);
     document.addEventListener('dragover', (e) => e.preventDefault());
