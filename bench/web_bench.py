@@ -20,11 +20,13 @@ is the native figure). The page is served from this machine. Figures:
   a circle over the field at 60 and 125 moves a second; beside the same for bare pages
   run the same way: a canvas of the battle window's size and place repainted every 51 ms
   (pointer still), and the same with a sprite following the pointer each display frame
-  (pointer moving); the ratio of each;
+  (pointer moving); the ratio of each, the median of --runs runs that measure the game and
+  the bare pages in turn, the order turned round from run to run;
 - script (Chromium, as for CPU): the seconds of script run per second (DevTools' ScriptDuration)
   in a running battle with the pointer still, beside the bare canvas page's;
 - throttled (Chromium, CPU slowed 6 times through DevTools, the pointer moving at 60
-  moves a second): the time between gated steps of the battle, median and 99th percentile;
+  moves a second): the time between gated steps of the battle, median and 99th percentile,
+  beside a timer gated the same way on each bare page;
 - step: one battle step in WebAssembly (Node) against the native step (Google Benchmark),
   and the same step timed the same way natively (bench/battle_step_timing.cpp).
 

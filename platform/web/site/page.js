@@ -281,7 +281,7 @@ var panyonPage = (function () {
   page.openWindow = function (id, caption, clientWidth, clientHeight, screenLeft, screenTop, flags, icon) {
     const element = make('div', { className: 'window' });
     const w = { id, element, clientWidth, clientHeight, flags, minimized: false, closing: false, captionText: caption,
-      left: screenLeft - BORDER, top: screenTop - BORDER - TITLE_BAR, held: 0, touches: new Map(), clip: 0,
+      left: screenLeft - BORDER, top: screenTop - BORDER - TITLE_BAR, held: 0, touches: new Map(),
       designed: { left: screenLeft, top: screenTop } };
     const bar = titleBar(caption);
     if (icon && page.iconUrl) bar.prepend(make('img', { className: 'icon', src: page.iconUrl, draggable: false }));
@@ -335,7 +335,7 @@ var panyonPage = (function () {
     removeWindow(id);
   };
 
-  page.raiseWindow = function (id) { raise(id); };
+  page.raiseWindow = raise;
 
   page.setCaption = function (id, caption) {
     const w = page.windows.get(id);
