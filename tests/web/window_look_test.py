@@ -148,21 +148,25 @@ class Looks:
                "is missing at %.2f %% of its %d places (at most %.0f %%)" % (
                    name, caption, page.width, page.height, 100 * share, 100 * limit, BACKGROUND[number], 100 * missed,
                    shown, 100 * BACKGROUND_SHARE)
-        if share <= limit and missed <= BACKGROUND_SHARE and shown > 0:
-            self.passed += 1
-            print("ok   " + line, flush=True)
-        else:
-            self.fail(line)
+        self.judge(share <= limit and missed <= BACKGROUND_SHARE and shown > 0, line)
         if self.scale != 1:
             return  # the lists are in design pixels: the same at every scale
         desktop_list = [json.loads(line) for line in open(self.grabs / ("Form%d.list" % number), encoding="utf-8")]
         wrong, compared = list_differences(desktop_list, browser.draw_list(window["id"]), LIST_REGIONS[number])
         line = "%s: the page draws it with the desktop's %d commands" % (name, compared)
-        if compared > 0 and not wrong:
+        self.judge(compared > 0 and not wrong, line, ", but for %r" % wrong[:5])
+
+    def judge(self, passed, line, why=""):
+        if passed:
             self.passed += 1
             print("ok   " + line, flush=True)
         else:
-            self.fail(line + ", but for %r" % wrong[:5])
+            self.fail(line + why)
+
+    def page_threw(self, browser):
+        errors = browser.exceptions()
+        if errors:
+            self.fail("the page threw: %r" % errors)
 
     def fail(self, line):
         print("FAIL " + line, flush=True)
@@ -218,9 +222,7 @@ def run(site, tool, work, scale, numbers):
                 (round(20 * scale), round(150 * scale))) == (255, 128, 128), 20, what="the ellipse")
             still(browser, CAPTIONS[2], scale)
             looks.compare(browser, 2)
-        errors = browser.exceptions()
-        if errors:
-            looks.fail("the page threw: %r" % errors)
+        looks.page_threw(browser)
     finally:
         browser.close()
     return looks
@@ -251,10 +253,22 @@ PLAYS = {
 }
 # The share of the battle window's pixels that may differ after a play: the text of the
 # status panel, drawn by two rasterisers; a sprite that is not where the desktop draws it
-# is more (one enemy is 1 %).
+# is more (one enemy is 1 %). Outside the lines of text only the edges of shrunk pictures
+# may differ, each filter smoothing them its own way: at most PLAY_PICTURE_PIXELS pixels.
 PLAY_MISMATCH_SHARE = 0.008
+PLAY_PICTURE_PIXELS = 40
 PLAY_HELD = """(() => { const m = panyonPage.module, bytes = new TextEncoder().encode(%s), at = m._malloc(bytes.length);
   m.HEAPU8.set(bytes, at); const status = m._panyon_web_play(at, bytes.length, 8, 1); m._free(at); return status; })()"""
+
+
+def differing_outside_text(differs, commands):
+    """How many pixels differ by more than CHANNEL_TOLERANCE outside every clip a line of
+    text is drawn in."""
+    boxes = [(a[1], a[2], a[1] + a[3], a[2] + a[4]) for a, b in zip(commands, commands[1:])
+             if a[0] == CLIP and b[0] == TEXT]
+    pixels = differs.load()
+    return sum(1 for y in range(differs.height) for x in range(differs.width) if max(pixels[x, y]) > CHANNEL_TOLERANCE
+               and not any(l <= x < r and t <= y < b for l, t, r, b in boxes))
 
 
 def after_plays(site, tool, work):
@@ -280,11 +294,8 @@ def after_plays(site, tool, work):
             wrong, compared = list_differences(desktop, page, None)
             line = "the battle window %s: the page draws it with the desktop's %d commands, after %r gated steps" % (
                 name, compared, played.get("steps"))
-            if status == 0 and played["status"] == 0 and played.get("steps") == steps and compared > 0 and not wrong:
-                looks.passed += 1
-                print("ok   " + line, flush=True)
-            else:
-                looks.fail(line + " (play %r, %r), but for %r" % (status, played, wrong[:5]))
+            looks.judge(status == 0 and played["status"] == 0 and played.get("steps") == steps and compared > 0 and
+                        not wrong, line, " (play %r, %r), but for %r" % (status, played, wrong[:5]))
             # Drawn from the same list, the whole window looks as the desktop's.
             browser.settle()
             picture = browser.client_picture(window)
@@ -292,16 +303,13 @@ def after_plays(site, tool, work):
             grabbed = Image.open(folder / "Form1.png").convert("RGB")
             share, differs, boxes = mismatch(grabbed, picture, None, 1)
             differs.save(folder / "Form1-difference.png")
-            line = "the battle window %s: %.2f %% of its pixels differ from the desktop's (at most %.1f %%)" % (
-                name, 100 * share, 100 * PLAY_MISMATCH_SHARE)
-            if picture.size == grabbed.size and share <= PLAY_MISMATCH_SHARE:
-                looks.passed += 1
-                print("ok   " + line, flush=True)
-            else:
-                looks.fail(line + ", sizes %r and %r" % (picture.size, grabbed.size))
-        errors = browser.exceptions()
-        if errors:
-            looks.fail("the page threw: %r" % errors)
+            outside = differing_outside_text(differs, desktop)
+            line = "the battle window %s: %.2f %% of its pixels differ from the desktop's (at most %.1f %%), %d of them " \
+                   "outside the lines of text (at most %d)" % (name, 100 * share, 100 * PLAY_MISMATCH_SHARE, outside,
+                                                               PLAY_PICTURE_PIXELS)
+            looks.judge(picture.size == grabbed.size and share <= PLAY_MISMATCH_SHARE and outside <= PLAY_PICTURE_PIXELS,
+                        line, ", sizes %r and %r" % (picture.size, grabbed.size))
+        looks.page_threw(browser)
     finally:
         browser.close()
     return looks
