@@ -2,7 +2,7 @@
 """Measurements of the game's page, each printed with its goal and the ratio to it.
 
     /usr/bin/python3 bench/web_bench.py [--web build-web] [--native build-release] [--seconds 10]
-                                        [--cpu 8,9,10] [--only load,cpu,script,throttled,step]
+                                        [--runs 3] [--cpu 8,9,10] [--only load,cpu,script,throttled,step]
 
 --web is the WebAssembly build (bash scripts/web.sh --build-only, which also writes the
 precompressed files); --native a native build with benchmarks (its bench/battle_step_benchmark
@@ -20,11 +20,13 @@ is the native figure). The page is served from this machine. Figures:
   a circle over the field at 60 and 125 moves a second; beside the same for bare pages
   run the same way: a canvas of the battle window's size and place repainted every 51 ms
   (pointer still), and the same with a sprite following the pointer each display frame
-  (pointer moving); the ratio of each;
+  (pointer moving); the ratio of each, the median of --runs runs that measure the game and
+  the bare pages in turn, the order turned round from run to run;
 - script (Chromium, as for CPU): the seconds of script run per second (DevTools' ScriptDuration)
   in a running battle with the pointer still, beside the bare canvas page's;
 - throttled (Chromium, CPU slowed 6 times through DevTools, the pointer moving at 60
-  moves a second): the time between gated steps of the battle, median and 99th percentile;
+  moves a second): the time between gated steps of the battle, median and 99th percentile,
+  beside a timer gated the same way on each bare page;
 - step: one battle step in WebAssembly (Node) against the native step (Google Benchmark),
   and the same step timed the same way natively (bench/battle_step_timing.cpp).
 
@@ -469,32 +471,42 @@ def bare_cpu(headed, site, name, seconds, rate):
     return used, x_used, delivered
 
 
-def cpu(site, bare_site, seconds, launcher):
+def cpu(site, bare_site, seconds, launcher, runs):
+    """Each run measures the game and both bare pages one after the other, the order turned
+    round from run to run, so that what the machine does meanwhile falls on all of them; each
+    ratio is the median of the runs' ratios."""
     for kind in ("chromium", "firefox"):
-        figures = {}
-        for page in ("game", "canvas", "follower"):
-            headed = Headed(kind, launcher)
-            try:
-                for rate in ((0, 60, 125) if page == "game" else (0,) if page == "canvas" else (60, 125)):
-                    if page == "game":
-                        figures[(page, rate)] = game_cpu(headed, site, seconds, rate)
-                    else:
-                        figures[(page, rate)] = bare_cpu(headed, bare_site, page, seconds, rate)
-                    used, x_used, delivered = figures[(page, rate)]
-                    shares = ", ".join("%s %.3f" % (k, v) for k, v in sorted(headed.last_meter.shares.items(),
-                                                                            key=lambda kv: -kv[1]) if v >= 0.001)
-                    print("%s: %s, %s: %.3f s/s in all (%s)%s" % (
-                        kind, {"game": "the game's battle", "canvas": "a bare canvas repainted each step",
-                               "follower": "the bare canvas with a sprite following the pointer"}[page],
-                        "pointer still" if rate == 0 else "pointer moving at %d Hz" % rate, used, shares,
-                        ", moves delivered %.1f/s" % delivered if rate else ""), flush=True)
-            finally:
-                headed.close()
-        report("%s: CPU, pointer still, game / bare canvas" % kind, figures[("game", 0)][0] / figures[("canvas", 0)][0],
+        ratios = {}
+        for run in range(runs):
+            figures = {}
+            pages = ("game", "canvas", "follower")
+            for page in pages if run % 2 == 0 else pages[::-1]:
+                headed = Headed(kind, launcher)
+                try:
+                    for rate in ((0, 60, 125) if page == "game" else (0,) if page == "canvas" else (60, 125)):
+                        if page == "game":
+                            figures[(page, rate)] = game_cpu(headed, site, seconds, rate)
+                        else:
+                            figures[(page, rate)] = bare_cpu(headed, bare_site, page, seconds, rate)
+                        used, x_used, delivered = figures[(page, rate)]
+                        shares = ", ".join("%s %.3f" % (k, v) for k, v in sorted(headed.last_meter.shares.items(),
+                                                                                key=lambda kv: -kv[1]) if v >= 0.001)
+                        print("%s run %d: %s, %s: %.3f s/s in all (%s)%s" % (
+                            kind, run + 1, {"game": "the game's battle", "canvas": "a bare canvas repainted each step",
+                                            "follower": "the bare canvas with a sprite following the pointer"}[page],
+                            "pointer still" if rate == 0 else "pointer moving at %d Hz" % rate, used, shares,
+                            ", moves delivered %.1f/s" % delivered if rate else ""), flush=True)
+                finally:
+                    headed.close()
+            ratios.setdefault(0, []).append(figures[("game", 0)][0] / figures[("canvas", 0)][0])
+            for rate in (60, 125):
+                ratios.setdefault(rate, []).append(figures[("game", rate)][0] / figures[("follower", rate)][0])
+        spread = lambda values: " (runs: %s)" % ", ".join("%.3f" % v for v in values) if len(values) > 1 else ""
+        report("%s: CPU, pointer still, game / bare canvas%s" % (kind, spread(ratios[0])), statistics.median(ratios[0]),
                1.15, "x")
         for rate in (60, 125):
-            report("%s: CPU, pointer at %d Hz, game / bare follower" % (kind, rate),
-                   figures[("game", rate)][0] / figures[("follower", rate)][0], 1.0, "x")
+            report("%s: CPU, pointer at %d Hz, game / bare follower%s" % (kind, rate, spread(ratios[rate])),
+                   statistics.median(ratios[rate]), 1.0, "x")
 
 
 def script_seconds(headed):
@@ -550,19 +562,22 @@ def throttled(site, bare_site, seconds, launcher):
                statistics.median(gaps), 52, "ms")
         report("Chromium throttled 6x, pointer at 60 Hz: step interval, 99th percentile",
                percentile(gaps, 0.99), 60, "ms")
-        # What this browser gives any page under the same slowdown: the bare canvas page with
-        # a timer gated the same way, the pointer moving over it.
-        headed.navigate(bare_site.url + "canvas.html")
-        poll(lambda: headed.evaluate("document.readyState === 'complete'"), 30, what="the bare page")
-        circler = Circler(headed.x, 60, circle_on_field(headed))
-        circler.start()
-        headed.evaluate(BARE_GATE)
-        time.sleep(seconds)
-        circler.stop()
-        floor = headed.evaluate("gaps")
-        print("for comparison, the bare canvas page's timer gated the same way, throttled 6x, pointer at 60 Hz: "
-              "interval median %.1f ms, 99th percentile %.1f ms (%d)" % (statistics.median(floor),
-                                                                         percentile(floor, 0.99), len(floor)))
+        # What this browser gives any page under the same slowdown: the bare pages with a
+        # timer gated the same way, the pointer moving over them: the canvas, which takes no
+        # pointer events, and the follower, which draws where the pointer is each frame.
+        for name in ("canvas", "follower"):
+            headed.navigate(bare_site.url + name + ".html")
+            poll(lambda: headed.evaluate("document.readyState === 'complete'"), 30, what="the bare page")
+            circler = Circler(headed.x, 60, circle_on_field(headed))
+            circler.start()
+            headed.evaluate(BARE_GATE)
+            time.sleep(seconds)
+            circler.stop()
+            floor = headed.evaluate("gaps")
+            print("for comparison, the bare %s page's timer gated the same way, throttled 6x, pointer at 60 Hz: "
+                  "interval median %.1f ms, 99th percentile %.1f ms (%d)" % (
+                      name, statistics.median(floor),
+                      percentile(floor, 0.99), len(floor)))
     finally:
         headed.close()
 
@@ -589,6 +604,7 @@ def main():
     parser.add_argument("--web", type=pathlib.Path, default=ROOT / "build-web")
     parser.add_argument("--native", type=pathlib.Path, default=ROOT / "build-release")
     parser.add_argument("--seconds", type=int, default=10)
+    parser.add_argument("--runs", type=int, default=3, help="runs of the CPU group, each ratio their median")
     parser.add_argument("--cpu", help="CPUs for the browsers and the measured programs, as taskset -c takes them")
     parser.add_argument("--only", default="load,cpu,throttled,step", help="which groups to run")
     args = parser.parse_args()
@@ -604,7 +620,7 @@ def main():
             if "load" in groups:
                 load(site_dir, launcher)
             if "cpu" in groups:
-                cpu(site, bare_site, args.seconds, launcher)
+                cpu(site, bare_site, args.seconds, launcher, args.runs)
             if "script" in groups:
                 script(site, bare_site, args.seconds, launcher)
             if "throttled" in groups:

@@ -17,7 +17,7 @@ set_tests_properties(gothic_fonts_hold_the_shown_text PROPERTIES ENVIRONMENT PYT
 
 if(PANYON_QT)
   add_executable(panyon-desktop-grabs ${CMAKE_CURRENT_LIST_DIR}/web/desktop_window_grabs.cpp)
-  target_link_libraries(panyon-desktop-grabs PRIVATE panyon_screens panyon_qt panyon_assets Qt6::Widgets)
+  target_link_libraries(panyon-desktop-grabs PRIVATE panyon_screens panyon_qt panyon_assets panyon_replay_script Qt6::Widgets)
   target_precompile_headers(panyon-desktop-grabs REUSE_FROM panyon_qt)
 endif()
 

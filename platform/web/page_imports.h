@@ -33,8 +33,9 @@ void panyon_page_measure_text(const char* text, const char* font, double* measur
 
 // --- Services -------------------------------------------------------------------------------
 double panyon_page_clock();
-void panyon_page_set_timer(int timer, int delayMs);
-void panyon_page_clear_timer(int timer);
+// The page's one timer, the clock's wake-up (panyon_web_timer): armed again, it moves.
+void panyon_page_set_timer(int delayMs);
+void panyon_page_clear_timer();
 void panyon_page_beep();
 // A modal box over the owner window (0: over the middle of the screen area).
 void panyon_page_message_box(const char* text, const char* title, int owner);
@@ -42,8 +43,10 @@ void panyon_page_quit(int status);
 void panyon_page_request_paint();
 
 // --- Replays (site/replays.js) ----------------------------------------------------------------
-// Lines of the session's recording, whole lines, to be kept in the browser's storage.
-void panyon_page_record(const char* lines, int length);
+// The program holds lines of the session's recording for the browser's storage, which the
+// page takes when it is ready to keep them (panyon_web_take_recording): told when the first
+// line comes after the page last took them.
+void panyon_page_recording_waiting();
 // A played replay stopped short: the replay tool's message ("line 12: check ...") and status.
 void panyon_page_replay_stopped(const char* message, int status);
 // A played replay is over and the program has ended: the replay tool's status for it, and

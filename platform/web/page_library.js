@@ -17,8 +17,8 @@ mergeInto(LibraryManager.library, {
   },
 
   panyon_page_clock: function () { return panyonPage.clock(); },
-  panyon_page_set_timer: function (timer, delay) { panyonPage.setTimer(timer, delay); },
-  panyon_page_clear_timer: function (timer) { panyonPage.clearTimer(timer); },
+  panyon_page_set_timer: function (delay) { panyonPage.setTimer(delay); },
+  panyon_page_clear_timer: function () { panyonPage.clearTimer(); },
   panyon_page_beep: function () { panyonPage.beep(); },
   panyon_page_message_box: function (text, title, owner) {
     panyonPage.messageBox(UTF8ToString(text), UTF8ToString(title), owner);
@@ -26,7 +26,7 @@ mergeInto(LibraryManager.library, {
   panyon_page_quit: function (status) { panyonPage.quit(status); },
   panyon_page_request_paint: function () { panyonPage.requestPaint(); },
 
-  panyon_page_record: function (lines, length) { panyonReplays.recorded(UTF8ToString(lines, length)); },
+  panyon_page_recording_waiting: function () { panyonReplays.recorded(); },
   panyon_page_replay_stopped: function (message, status) { panyonReplays.stopped(UTF8ToString(message), status); },
   panyon_page_replay_finished: function (status, steps) { panyonReplays.finished(status, steps); },
 });

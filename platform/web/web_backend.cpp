@@ -13,13 +13,6 @@
 
 namespace panyon::web {
 
-namespace {
-
-// The page's one timer, the clock's wake-up.
-constexpr int kClockWakeTimer = 1;
-
-}  // namespace
-
 std::string cssFont(const Font& font)
 {
     static constexpr const char* kFamilies[] = {"PanyonPGothic", "PanyonGothic, PanyonPGothic",
@@ -190,10 +183,10 @@ void WebBackend::ClockWake::wakeAt(std::int64_t monotonicNanoseconds)
     // that still comes a little early is asked for again.
     const std::int64_t wait = monotonicNanoseconds - this->monotonicNanoseconds();
     const std::int64_t ms = wait <= 0 ? 0 : (wait + 999999) / 1000000;
-    panyon_page_set_timer(kClockWakeTimer, static_cast<int>(std::min<std::int64_t>(ms, 65535)));
+    panyon_page_set_timer(static_cast<int>(std::min<std::int64_t>(ms, 65535)));
 }
 
-void WebBackend::ClockWake::cancelWake() { panyon_page_clear_timer(kClockWakeTimer); }
+void WebBackend::ClockWake::cancelWake() { panyon_page_clear_timer(); }
 
 void WebBackend::beep() { panyon_page_beep(); }
 

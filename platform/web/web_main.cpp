@@ -26,6 +26,7 @@ struct Page {
     panyon::Program program{backend};
     std::unique_ptr<panyon::replay::Recorder> recorder;
     std::unique_ptr<panyon::replay::ReplayPlayer> player;
+    std::string recorded;  // the recording's lines the page has not yet taken
 };
 
 std::unique_ptr<Page> page;
@@ -64,17 +65,32 @@ EMSCRIPTEN_KEEPALIVE void panyon_web_start()
     page->recorder = std::make_unique<panyon::replay::Recorder>(
         page->program,
         [](std::string_view lines) {
-            panyon_page_record(lines.data(), static_cast<int>(lines.size()));
+            const bool first = page->recorded.empty();
+            page->recorded.append(lines);
+            if (first) panyon_page_recording_waiting();
             return true;
         },
         panyon::replay::recordingHeader("on the page", std::time(nullptr)));
     page->program.start();
 }
 
+// The recording's lines written since the page last took them (their length in length),
+// whole lines; they are the page's now.
+EMSCRIPTEN_KEEPALIVE const char* panyon_web_take_recording(int* length)
+{
+    static std::string taken;
+    taken.clear();
+    if (page) taken.swap(page->recorded);
+    *length = static_cast<int>(taken.size());
+    return taken.data();
+}
+
 // Plays the replay of `length` bytes at `text`, `speed` times the recorded pace (1 to 8),
 // in place of a session. A replay that cannot be read is not played: the page is told why
 // (panyon_page_replay_stopped) and the replay tool's status for it is returned; else 0.
-EMSCRIPTEN_KEEPALIVE int panyon_web_play(const char* text, int length, int speed)
+// With hold, the program stays where the script's last line leaves it (the page's tests
+// look at its windows there) instead of ending.
+EMSCRIPTEN_KEEPALIVE int panyon_web_play(const char* text, int length, int speed, int hold)
 {
     using namespace panyon::replay;
     page = std::make_unique<Page>();
@@ -92,6 +108,7 @@ EMSCRIPTEN_KEEPALIVE int panyon_web_play(const char* text, int length, int speed
         page->program, page->backend, page->backend.clock(), std::move(script),
         std::clamp(speed, 1, kFastestSpeed),
         [](const std::string& message, int status) { panyon_page_replay_stopped(message.c_str(), status); });
+    page->player->holdAtEnd = hold != 0;
     page->player->finishedPlaying = [] {
         panyon_page_replay_finished(page->player->status(), static_cast<int>(page->player->steps()));
     };
@@ -125,7 +142,7 @@ EMSCRIPTEN_KEEPALIVE int panyon_web_touch_role(int window, double x, double y)
 }
 
 // The page's one timer came: the clock's wake-up.
-EMSCRIPTEN_KEEPALIVE void panyon_web_timer(int /*timer*/)
+EMSCRIPTEN_KEEPALIVE void panyon_web_timer()
 {
     if (page) page->backend.deadlineDue();
 }

@@ -6,7 +6,12 @@
 // a line as a JSON array: [operation, x, y, width, height, colour 1, colour 2, picture] or,
 // for a line of text, [operation, x, y, colour, text].
 //
+// With --replay, the program plays the replay SCRIPT in the desktop's windows instead, at
+// eight times its pace, and is held where the script's last line leaves it: each window
+// then open is grabbed as it is at that step.
+//
 // usage: panyon-desktop-grabs OUT_DIR [SCALE]
+//        panyon-desktop-grabs --replay SCRIPT OUT_DIR
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -14,7 +19,10 @@
 #include <QThread>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/qt/application_look.h"
 #include "platform/qt/qt_backend.h"
@@ -22,6 +30,7 @@
 #include "platform/qt/window_widget.h"
 #include "platform/window.h"
 #include "screens/program.h"
+#include "tools/replay/player.h"
 
 namespace {
 
@@ -66,13 +75,49 @@ bool writeList(panyon::Toolkit& toolkit, const panyon::Window& window, const std
 
 }  // namespace
 
+// Plays the script and grabs every window it leaves open; false when the play stopped
+// short or a grab could not be written.
+bool grabAfterReplay(panyon::qt::QtBackend& backend, panyon::Program& program, const std::string& scriptPath,
+                     const std::function<bool(panyon::Window&, const char*)>& grab)
+{
+    std::ifstream in(scriptPath);
+    std::vector<panyon::replay::ScriptLine> script;
+    try {
+        script = panyon::replay::readScript(in);
+    } catch (const panyon::replay::ScriptError& error) {
+        std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(), error.what());
+        return false;
+    }
+    bool stopped = false;
+    panyon::replay::ReplayPlayer player(program, backend, backend.clock(), std::move(script), panyon::replay::kFastestSpeed,
+                                        [&](const std::string& message, int) {
+                                            std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(), message.c_str());
+                                            stopped = true;
+                                        });
+    player.holdAtEnd = true;
+    player.start();
+    QElapsedTimer waited;
+    waited.start();
+    while (!player.finished() && waited.elapsed() < 60000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QApplication::processEvents();
+    if (!player.finished() || stopped || program.toolkit.ended()) return false;
+    bool saved = true;
+    for (int number = 1; number <= panyon::Program::kWindowCount; ++number) {
+        panyon::Window& window = program.window(number);
+        if (window.isOpen()) saved = grab(window, program.nameOf(window)) && saved;
+    }
+    return saved;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: panyon-desktop-grabs OUT_DIR [SCALE]\n");
+    const bool replay = argc == 4 && std::string(argv[1]) == "--replay";
+    if (argc < 2 || argc > 3 + (replay ? 1 : 0) || (argc == 4 && !replay)) {
+        std::fprintf(stderr, "usage: panyon-desktop-grabs OUT_DIR [SCALE]\n"
+                             "       panyon-desktop-grabs --replay SCRIPT OUT_DIR\n");
         return 2;
     }
-    const std::string out = argv[1];
+    const std::string out = argv[replay ? 3 : 1];
     if (argc == 3) qputenv("QT_SCALE_FACTOR", argv[2]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
@@ -83,7 +128,6 @@ int main(int argc, char** argv)
 
     panyon::qt::QtBackend backend;
     panyon::Program program(backend);
-    program.start();
     const auto grab = [&](panyon::Window& window, const char* name) {
         panyon::qt::WindowWidget* widget = backend.widgetFor(window);
         if (widget == nullptr) {
@@ -94,6 +138,8 @@ int main(int argc, char** argv)
         return image.save(QString::fromStdString(out + "/" + name + ".png")) &&
                writeList(program.toolkit, window, out + "/" + name + ".list");
     };
+    if (replay) return grabAfterReplay(backend, program, argv[2], grab) ? 0 : 1;
+    program.start();
     bool saved = grab(program.form3, "Form3");
     program.toolkit.input(program.form3, panyon::Input::click(*program.form3.Command1(0)));
     saved = grab(program.form1, "Form1") && saved;

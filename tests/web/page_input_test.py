@@ -211,7 +211,7 @@ def hidden_tab(b, c):
     other = b.browser_call("Target.createTarget", url="about:blank")["targetId"]
     b.browser_call("Target.activateTarget", targetId=other)
     poll(lambda: b.evaluate("document.visibilityState") == "hidden", 20, what="the page hidden")
-    state = "[panyonPage.clock(), panyonPage.timers.size, panyonPage.timerEvents, panyonPage.stepTimes.length]"
+    state = "[panyonPage.clock(), panyonPage.timerRunning() ? 1 : 0, panyonPage.timerEvents, panyonPage.stepTimes.length]"
     hidden = b.evaluate(state)
     c.check(b.window(PAUSED) is not None, "hidden, the battle pauses: the caption reads %s" % PAUSED)
     began = b.evaluate("performance.now()")

@@ -20,7 +20,10 @@ Both pictures come from the same draw list: for each window, the commands the pa
 with are the desktop's, in the same order (all of them, but in the regions that stand still where a window moves), but for the
 focus dots, which only the window with the keyboard shows (the page's windows have it, the
 offscreen desktop's do not), and the places of the lines of text, which each measures with
-its own font engine, within LIST_TEXT_TOLERANCE of a pixel.
+its own font engine, within LIST_TEXT_TOLERANCE of a pixel. The battle window is compared
+whole too, once both have played the same short replay (PLAYS) to its last line and been
+held there: every sprite, shot and line of the status panel where the steps left them, and
+the pictures of it, whole.
 """
 
 import json
@@ -145,21 +148,25 @@ class Looks:
                "is missing at %.2f %% of its %d places (at most %.0f %%)" % (
                    name, caption, page.width, page.height, 100 * share, 100 * limit, BACKGROUND[number], 100 * missed,
                    shown, 100 * BACKGROUND_SHARE)
-        if share <= limit and missed <= BACKGROUND_SHARE and shown > 0:
-            self.passed += 1
-            print("ok   " + line, flush=True)
-        else:
-            self.fail(line)
+        self.judge(share <= limit and missed <= BACKGROUND_SHARE and shown > 0, line)
         if self.scale != 1:
             return  # the lists are in design pixels: the same at every scale
         desktop_list = [json.loads(line) for line in open(self.grabs / ("Form%d.list" % number), encoding="utf-8")]
         wrong, compared = list_differences(desktop_list, browser.draw_list(window["id"]), LIST_REGIONS[number])
         line = "%s: the page draws it with the desktop's %d commands" % (name, compared)
-        if compared > 0 and not wrong:
+        self.judge(compared > 0 and not wrong, line, ", but for %r" % wrong[:5])
+
+    def judge(self, passed, line, why=""):
+        if passed:
             self.passed += 1
             print("ok   " + line, flush=True)
         else:
-            self.fail(line + ", but for %r" % wrong[:5])
+            self.fail(line + why)
+
+    def page_threw(self, browser):
+        errors = browser.exceptions()
+        if errors:
+            self.fail("the page threw: %r" % errors)
 
     def fail(self, line):
         print("FAIL " + line, flush=True)
@@ -215,9 +222,94 @@ def run(site, tool, work, scale, numbers):
                 (round(20 * scale), round(150 * scale))) == (255, 128, 128), 20, what="the ellipse")
             still(browser, CAPTIONS[2], scale)
             looks.compare(browser, 2)
-        errors = browser.exceptions()
-        if errors:
-            looks.fail("the page threw: %r" % errors)
+        looks.page_threw(browser)
+    finally:
+        browser.close()
+    return looks
+
+
+# Into the battle: seven enemies re-enter, a shot from the A key, the heroine led right and
+# down while the left button fires, so that shots are in flight and the HUD has changed.
+INTO_THE_BATTLE = """click Form3 Command1(0)
+rand 0.0625 0.5  0.125 0.5  0.1875 0.5  0.25 0.5  0.3125 0.5  0.375 0.5  0.4375 0.5
+wait 1
+wait 51
+key Form1 65
+wait 51
+move Form1 3000 3000
+down Form1 1 3000 3000
+wait 51
+wait 51
+move Form1 2500 4000 1
+wait 51
+up Form1 1 2500 4000
+wait 51
+"""
+# name: (script, the battle window's caption at its end, gated steps played)
+PLAYS = {
+    "six steps in, shots in flight": (INTO_THE_BATTLE, CAPTIONS[1], 7),
+    "paused after them, the panel by the heroine": (
+        INTO_THE_BATTLE + "down Form1 2 2500 4000\nup Form1 2 2500 4000\nwait 51\n", "ＧＡＭＥ\u3000\u3000ＳＴＯＰ！！", 7),
+}
+# The share of the battle window's pixels that may differ after a play: the text of the
+# status panel, drawn by two rasterisers; a sprite that is not where the desktop draws it
+# is more (one enemy is 1 %). Outside the lines of text only the edges of shrunk pictures
+# may differ, each filter smoothing them its own way: at most PLAY_PICTURE_PIXELS pixels.
+PLAY_MISMATCH_SHARE = 0.008
+PLAY_PICTURE_PIXELS = 40
+PLAY_HELD = """(() => { const m = panyonPage.module, bytes = new TextEncoder().encode(%s), at = m._malloc(bytes.length);
+  m.HEAPU8.set(bytes, at); const status = m._panyon_web_play(at, bytes.length, 8, 1); m._free(at); return status; })()"""
+
+
+def differing_outside_text(differs, commands):
+    """How many pixels differ by more than CHANNEL_TOLERANCE outside every clip a line of
+    text is drawn in."""
+    boxes = [(a[1], a[2], a[1] + a[3], a[2] + a[4]) for a, b in zip(commands, commands[1:])
+             if a[0] == CLIP and b[0] == TEXT]
+    pixels = differs.load()
+    return sum(1 for y in range(differs.height) for x in range(differs.width) if max(pixels[x, y]) > CHANNEL_TOLERANCE
+               and not any(l <= x < r and t <= y < b for l, t, r, b in boxes))
+
+
+def after_plays(site, tool, work):
+    """Each of PLAYS on the desktop and on the page, both held at its end: the battle
+    window's lists, whole."""
+    looks = Looks(work, work, 1)
+    browser = page_driver.Browser()
+    try:
+        for number, (name, (script, caption, steps)) in enumerate(PLAYS.items()):
+            folder = work / ("play%d" % number)
+            folder.mkdir(parents=True, exist_ok=True)
+            (folder / "play.replay").write_text(script)
+            subprocess.run([str(tool), "--replay", str(folder / "play.replay"), str(folder)], check=True,
+                           stderr=subprocess.DEVNULL)
+            desktop = [json.loads(line) for line in open(folder / "Form1.list", encoding="utf-8")]
+            browser.open(site.url)
+            status = browser.evaluate(PLAY_HELD % json.dumps(script))
+            poll(lambda: browser.evaluate("panyonReplays.played !== null && panyonReplays.played.finished"), 60,
+                 what="the play %r to be over" % name)
+            played = browser.evaluate("panyonReplays.played")
+            window = browser.window(caption)
+            page = browser.draw_list(window["id"])
+            wrong, compared = list_differences(desktop, page, None)
+            line = "the battle window %s: the page draws it with the desktop's %d commands, after %r gated steps" % (
+                name, compared, played.get("steps"))
+            looks.judge(status == 0 and played["status"] == 0 and played.get("steps") == steps and compared > 0 and
+                        not wrong, line, " (play %r, %r), but for %r" % (status, played, wrong[:5]))
+            # Drawn from the same list, the whole window looks as the desktop's.
+            browser.settle()
+            picture = browser.client_picture(window)
+            picture.save(folder / "Form1-page.png")
+            grabbed = Image.open(folder / "Form1.png").convert("RGB")
+            share, differs, boxes = mismatch(grabbed, picture, None, 1)
+            differs.save(folder / "Form1-difference.png")
+            outside = differing_outside_text(differs, desktop)
+            line = "the battle window %s: %.2f %% of its pixels differ from the desktop's (at most %.1f %%), %d of them " \
+                   "outside the lines of text (at most %d)" % (name, 100 * share, 100 * PLAY_MISMATCH_SHARE, outside,
+                                                               PLAY_PICTURE_PIXELS)
+            looks.judge(picture.size == grabbed.size and share <= PLAY_MISMATCH_SHARE and outside <= PLAY_PICTURE_PIXELS,
+                        line, ", sizes %r and %r" % (picture.size, grabbed.size))
+        looks.page_threw(browser)
     finally:
         browser.close()
     return looks
@@ -261,7 +353,8 @@ def main():
     work = pathlib.Path(sys.argv[3])
     work.mkdir(parents=True, exist_ok=True)
     try:
-        results = [run(site, tool, work, 1, {1, 2, 3, 4, 5, 6}), run(site, tool, work, 2, {3, 5})]
+        results = [run(site, tool, work, 1, {1, 2, 3, 4, 5, 6}), run(site, tool, work, 2, {3, 5}),
+                   after_plays(site, tool, work)]
         crisp_passed, crisp_failures = crisp_at_ratios(site)
     finally:
         site.close()

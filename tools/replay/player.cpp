@@ -71,6 +71,12 @@ void ReplayPlayer::playOn()
             endNoted_ = true;
         }
     }
+    if (holdAtEnd && !finished_ && !program_.toolkit.ended()) {
+        finished_ = true;
+        clock_.halt();
+        if (finishedPlaying) finishedPlaying();
+        return;
+    }
     // Every line is played: the game ends where the recording does.
     endProgram();
 }

@@ -44,6 +44,10 @@ public:
     void start();
     // Called once the play is over and the program has ended.
     std::function<void()> finishedPlaying;
+    // Where every line has been played, the program is left as the last one left it, its
+    // clock stopped, rather than ended (finishedPlaying is still called): a window can then
+    // be looked at as the script's last step left it.
+    bool holdAtEnd = false;
     // The replay tool's exit status for the play so far: 0 unless it stopped short.
     int status() const { return status_; }
     // The script line being played; 0 while the program starts.

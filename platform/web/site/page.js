@@ -24,7 +24,6 @@ var panyonPage = (function () {
     dpr: window.devicePixelRatio || 1,
     pictures: [],         // the program's pictures by number, as ImageBitmaps
     iconUrl: '',
-    timers: new Map(),
     boxUp: false,
     pendingCloses: [],
     pendingQuit: null,
@@ -43,6 +42,16 @@ var panyonPage = (function () {
   };
 
   const screen = () => document.getElementById('screen');
+  // A new element of the page: its properties (className, id, textContent, onclick, ...)
+  // and what it holds.
+  page.make = function (tag, properties, ...children) {
+    const made = Object.assign(document.createElement(tag), properties);
+    made.append(...children);
+    return made;
+  };
+  const make = page.make;
+  // A canvas to draw on, of whole pixels and never empty.
+  const canvasOf = (width, height) => make('canvas', { width: Math.max(1, width), height: Math.max(1, height) });
   // A colour's CSS text, made once for each colour met.
   const cssColours = new Map();
   const rgbCss = (rgb) => {
@@ -226,9 +235,7 @@ var panyonPage = (function () {
     if (!w || w.minimized) return;
     w.minimized = true;
     w.element.style.display = 'none';
-    const button = document.createElement('button');
-    button.textContent = w.captionText;
-    button.addEventListener('click', () => raise(id));
+    const button = make('button', { textContent: w.captionText, onclick: () => raise(id) });
     w.stripButton = button;
     const hadKeys = w.element.contains(document.activeElement);
     document.getElementById('minimized').appendChild(button);
@@ -268,46 +275,26 @@ var panyonPage = (function () {
     });
   }
 
+  // A title bar with its caption (the boxes come after it).
+  const titleBar = (caption) => make('div', { className: 'titlebar' }, make('span', { className: 'caption', textContent: caption }));
+
   page.openWindow = function (id, caption, clientWidth, clientHeight, screenLeft, screenTop, flags, icon) {
-    const element = document.createElement('div');
-    element.className = 'window';
+    const element = make('div', { className: 'window' });
     const w = { id, element, clientWidth, clientHeight, flags, minimized: false, closing: false, captionText: caption,
-      left: screenLeft - BORDER, top: screenTop - BORDER - TITLE_BAR, held: 0, touches: new Map(), clip: 0,
+      left: screenLeft - BORDER, top: screenTop - BORDER - TITLE_BAR, held: 0, touches: new Map(),
       designed: { left: screenLeft, top: screenTop } };
-    const bar = document.createElement('div');
-    bar.className = 'titlebar';
-    if (icon && page.iconUrl) {
-      const img = document.createElement('img');
-      img.className = 'icon';
-      img.src = page.iconUrl;
-      img.draggable = false;
-      bar.appendChild(img);
-    }
-    const text = document.createElement('span');
-    text.className = 'caption';
-    text.textContent = caption;
-    bar.appendChild(text);
-    const addBox = (className, title, text, onClick) => {
-      const button = document.createElement('button');
-      button.className = className;
-      button.title = title;
-      button.textContent = text;
-      button.addEventListener('click', onClick);
-      bar.appendChild(button);
-    };
+    const bar = titleBar(caption);
+    if (icon && page.iconUrl) bar.prepend(make('img', { className: 'icon', src: page.iconUrl, draggable: false }));
+    const addBox = (className, title, textContent, onclick) => bar.append(make('button', { className, title, textContent, onclick }));
     if (flags & MINIMIZE_BOX) addBox('minimize', '最小化', '_', () => minimize(id));
     if (flags & CLOSE_BOX) {
       addBox('close', '閉じる', '×', () => { if (!page.boxUp && !page.ended) page.module._panyon_web_close_request(id); });
     }
     titleBarDrag(w, bar);
-    w.captionElement = text;
-    element.appendChild(bar);
-
-    const client = document.createElement('div');
-    client.className = 'client';
-    const canvas = document.createElement('canvas');
-    client.appendChild(canvas);
-    element.appendChild(client);
+    w.captionElement = bar.querySelector('.caption');
+    const canvas = make('canvas');
+    const client = make('div', { className: 'client' }, canvas);
+    element.append(bar, client);
     w.client = client;
     w.canvas = canvas;
     // A desynchronized canvas hands each painted frame straight to the browser's display
@@ -348,7 +335,7 @@ var panyonPage = (function () {
     removeWindow(id);
   };
 
-  page.raiseWindow = function (id) { raise(id); };
+  page.raiseWindow = raise;
 
   page.setCaption = function (id, caption) {
     const w = page.windows.get(id);
@@ -369,7 +356,7 @@ var panyonPage = (function () {
   // lift: how far above the event's place the program's pointer stands, in CSS pixels.
   function send(w, kind, button, held, e, lift = 0) {
     if (page.boxUp || page.ended || w.closing) return;
-    if (kind !== MOVE) deliverMoves(false);  // what came before a press or release goes first
+    if (kind !== MOVE) deliverMoves();  // what came before a press or release goes first
     const place = clientPlace(w, e, lift);
     pointerMoving = kind === MOVE;
     if (pointerMoving) lastMoveAt = e.timeStamp;
@@ -383,31 +370,36 @@ var panyonPage = (function () {
   // The mouse's moves reach the program once a display frame, the latest place of each
   // window (as the desktop takes the pointer's place once a frame): a mouse reporting 125
   // or 1000 times a second costs the page what one reporting at the display's rate does.
-  // What they change is painted in the same frame, at once.
+  // A display frame of the page runs the timers due, then the moves, then paints what all
+  // of them changed, once.
   const waitingMoves = new Map();  // window id -> [window, event, buttons held]
-  let movesFrame = false;
-  let deliveringMoves = false;
+  let frameRequested = false;
+  let inFrame = false;
+  function requestFrame() {
+    if (frameRequested) return;
+    frameRequested = true;
+    requestAnimationFrame(displayFrame);
+  }
+  function displayFrame() {
+    frameRequested = false;
+    inFrame = true;
+    try {
+      fireDueTimers();
+      deliverMoves();
+    } finally {
+      inFrame = false;
+    }
+    if (page.paintPending) paint();
+  }
   function queueMove(w, e, held) {
     waitingMoves.set(w.id, [w, e, held]);
-    if (movesFrame) return;
-    movesFrame = true;
-    requestAnimationFrame(() => deliverMoves(true));
+    requestFrame();
   }
-  function deliverMoves(inFrame) {
-    if (inFrame) {
-      movesFrame = false;
-      fireDueTimers();
-    }
+  function deliverMoves() {
     if (waitingMoves.size === 0) return;
     const moves = [...waitingMoves.values()];
     waitingMoves.clear();
-    deliveringMoves = inFrame;
-    try {
-      for (const [w, e, held] of moves) if (page.windows.get(w.id) === w) send(w, MOVE, 0, held, e);
-    } finally {
-      deliveringMoves = false;
-    }
-    if (inFrame && page.paintPending) paint();
+    for (const [w, e, held] of moves) if (page.windows.get(w.id) === w) send(w, MOVE, 0, held, e);
   }
 
   // A finger would hide the heroine it steers: the pointer the program sees stands 1 cm
@@ -573,7 +565,8 @@ var panyonPage = (function () {
   // page for every step as well. Pointer moves come with the display frames, as the browser
   // hands them over: what they change is painted in the frame they came with, and while
   // the pointer moves (a move within the last 100 ms) so is whatever else changes until
-  // then (a step), so that the page paints once a display frame rather than once for each.
+  // then (a step), in the same display frame, so that the page paints once a frame rather
+  // than once for each.
   function paint() {
     page.paintPending = false;
     page.module._panyon_web_paint();
@@ -585,14 +578,34 @@ var panyonPage = (function () {
   page.requestPaint = function () {
     if (page.paintPending) return;
     page.paintPending = true;
-    if (deliveringMoves) return;  // painted as the moves' frame ends
-    if (pointerMoving || performance.now() - lastMoveAt < 100) requestAnimationFrame(paint);
+    if (inFrame) return;  // painted as the frame ends
+    if (pointerMoving || performance.now() - lastMoveAt < 100) requestFrame();
     else queueMicrotask(paint);
   };
 
   function deviceRect(x, y, w, h) {
     const x0 = d(x), y0 = d(y);
     return [x0, y0, d(x + w) - x0, d(y + h) - y0];
+  }
+
+  // The clip of the list being drawn, in device pixels (left, top, right, bottom), and the
+  // clips it lies inside. Each command is cut to it here, rectangle by rectangle, so that
+  // the canvas keeps no clip of its own: saving, clipping and restoring the canvas cost
+  // more than the few rectangles and copies they would clip.
+  let clip = [0, 0, 0, 0];
+  const outerClips = [];
+  function fillCut(ctx, x, y, w, h) {
+    const x0 = Math.max(d(x), clip[0]), y0 = Math.max(d(y), clip[1]);
+    const x1 = Math.min(d(x + w), clip[2]), y1 = Math.min(d(y + h), clip[3]);
+    if (x1 > x0 && y1 > y0) ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+  }
+  // A bitmap copied with its corner at a device pixel, as much of it as the clip shows.
+  function copyCut(ctx, bitmap, x, y) {
+    const x0 = Math.max(x, clip[0]), y0 = Math.max(y, clip[1]);
+    const x1 = Math.min(x + bitmap.width, clip[2]), y1 = Math.min(y + bitmap.height, clip[3]);
+    if (x1 <= x0 || y1 <= y0) return;
+    if (x1 - x0 === bitmap.width && y1 - y0 === bitmap.height) ctx.drawImage(bitmap, x, y);
+    else ctx.drawImage(bitmap, x0 - x, y0 - y, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
   }
 
   // What is drawn again and again (the sprites at their sizes, the shots, the captions) is
@@ -604,9 +617,7 @@ var panyonPage = (function () {
     let bitmap = kept.get(key);
     if (bitmap === undefined) {
       if (kept.size > 400) kept.clear();
-      bitmap = document.createElement('canvas');
-      bitmap.width = Math.max(1, width);
-      bitmap.height = Math.max(1, height);
+      bitmap = canvasOf(width, height);
       draw(bitmap.getContext('2d'));
       kept.set(key, bitmap);
     }
@@ -624,7 +635,7 @@ var panyonPage = (function () {
       if (!grows) c.imageSmoothingQuality = 'high';
       c.drawImage(picture, 0, 0, r[2], r[3]);
     });
-    ctx.drawImage(bitmap, r[0], r[1]);
+    copyCut(ctx, bitmap, r[0], r[1]);
   }
 
   function drawOval(ctx, x, y, w, h, fill, outline) {
@@ -640,12 +651,19 @@ var panyonPage = (function () {
       c.strokeStyle = rgbCss(outline);
       c.stroke();
     };
-    // A large oval (the game-over ellipse) is drawn where it is; small ones are kept.
+    // A large oval (the game-over ellipse) is drawn where it is, inside the clip; small
+    // ones are kept.
     if (dw * dh > 64 * 64 * page.ratio * page.ratio) {
+      if (clip[2] <= clip[0] || clip[3] <= clip[1]) return;
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(clip[0], clip[1], clip[2] - clip[0], clip[3] - clip[1]);
+      ctx.clip();
       draw(ctx, x0, y0);
+      ctx.restore();
       return;
     }
-    ctx.drawImage(keptBitmap('o|' + dw + '|' + dh + '|' + fill + '|' + outline + '|' + line, dw, dh,
+    copyCut(ctx, keptBitmap('o|' + dw + '|' + dh + '|' + fill + '|' + outline + '|' + line, dw, dh,
       (c) => draw(c, 0, 0)), x0, y0);
   }
 
@@ -681,9 +699,7 @@ var panyonPage = (function () {
       const width = Math.ceil(Math.max(measured.width, measured.actualBoundingBoxRight)) + Math.ceil(f.px / 4);
       const left = Math.ceil(Math.max(0, measured.actualBoundingBoxLeft));
       const height = ascent + Math.ceil(Math.max(metrics.descent, measured.actualBoundingBoxDescent)) + 2;
-      bitmap = document.createElement('canvas');
-      bitmap.width = Math.max(1, width + left);
-      bitmap.height = Math.max(1, height);
+      bitmap = canvasOf(width + left, height);
       const c = bitmap.getContext('2d');
       c.font = f.css;
       c.fillStyle = rgbCss(rgb);
@@ -698,13 +714,13 @@ var panyonPage = (function () {
       bitmap.ratio = page.ratio;
       run.bitmaps.set(rgb, bitmap);
     }
-    ctx.drawImage(bitmap, d(x) - bitmap.inkLeft, d(y));
+    copyCut(ctx, bitmap, d(x) - bitmap.inkLeft, d(y));
   }
 
   // A dotted edge: every other design pixel, the one at the top-left corner clear.
   function drawDots(ctx, x, y, w, h, rgb) {
     ctx.fillStyle = rgbCss(rgb);
-    const dot = (i, j) => ctx.fillRect(...deviceRect(x + i, y + j, 1, 1));
+    const dot = (i, j) => fillCut(ctx, x + i, y + j, 1, 1);
     for (let i = 1; i < w; i += 2) dot(i, 0);
     for (let i = (h - 1) % 2 === 0 ? 1 : 0; i < w; i += 2) dot(i, h - 1);
     for (let j = 1; j < h; j += 2) dot(0, j);
@@ -719,8 +735,7 @@ var panyonPage = (function () {
     const key = cell + '|' + even + '|' + odd;
     let pattern = checkers.get(key);
     if (pattern === undefined) {
-      const tile = document.createElement('canvas');
-      tile.width = tile.height = 2 * cell;
+      const tile = canvasOf(2 * cell, 2 * cell);
       const c = tile.getContext('2d');
       c.fillStyle = rgbCss(odd);
       c.fillRect(0, 0, 2 * cell, 2 * cell);
@@ -731,7 +746,7 @@ var panyonPage = (function () {
       checkers.set(key, pattern);
     }
     ctx.fillStyle = pattern;
-    ctx.fillRect(...deviceRect(x, y, w, h));
+    fillCut(ctx, x, y, w, h);
   }
 
   // The program's frame: for every window that changed, a head of eight words (the window,
@@ -752,31 +767,32 @@ var panyonPage = (function () {
     }
   };
   function drawList(ctx, w, at, count) {
+    clip = [0, 0, ctx.canvas.width, ctx.canvas.height];
+    outerClips.length = 0;
     for (let end = at + count * WORDS; at < end; at += WORDS) {
       const x = w[at + 1], y = w[at + 2], width = w[at + 3], height = w[at + 4], a = w[at + 5] >>> 0, b = w[at + 6] >>> 0;
       switch (w[at]) {
         case FILL:
           ctx.fillStyle = rgbCss(a);
-          ctx.fillRect(...deviceRect(x, y, width, height));
+          fillCut(ctx, x, y, width, height);
           break;
         case EDGE:
           ctx.fillStyle = rgbCss(a);
-          ctx.fillRect(...deviceRect(x, y, width, 1));
-          ctx.fillRect(...deviceRect(x, y, 1, height));
+          fillCut(ctx, x, y, width, 1);
+          fillCut(ctx, x, y, 1, height);
           ctx.fillStyle = rgbCss(b);
-          ctx.fillRect(...deviceRect(x, y + height - 1, width, 1));
-          ctx.fillRect(...deviceRect(x + width - 1, y, 1, height));
+          fillCut(ctx, x, y + height - 1, width, 1);
+          fillCut(ctx, x + width - 1, y, 1, height);
           break;
         case IMAGE: drawPicture(ctx, w[at + 7], x, y, width, height); break;
         case OVAL: drawOval(ctx, x, y, width, height, a, b); break;
         case TEXT: drawText(ctx, w[at + 7], floats[at + 1], floats[at + 2], a); break;
         case CLIP:
-          ctx.save();
-          ctx.beginPath();
-          ctx.rect(...deviceRect(x, y, width, height));
-          ctx.clip();
+          outerClips.push(clip);
+          clip = [Math.max(d(x), clip[0]), Math.max(d(y), clip[1]), Math.min(d(x + width), clip[2]),
+            Math.min(d(y + height), clip[3])];
           break;
-        case UNCLIP: ctx.restore(); break;
+        case UNCLIP: clip = outerClips.pop() || clip; break;
         case DOTS: drawDots(ctx, x, y, width, height, a); break;
         case CHECKER: fillChecker(ctx, x, y, width, height, a, b); break;
       }
@@ -784,21 +800,20 @@ var panyonPage = (function () {
   }
 
   // --- Services -----------------------------------------------------------------------------
-  // The program's clock and timers stand still while the page is hidden: the clock reads
-  // what it read when the page was hidden, and the timers wait to be armed again, each
-  // with what was left of its delay, when the page is shown.
+  // The program's clock and its one timer, the clock's wake-up, stand still while the page
+  // is hidden: the clock reads what it read when the page was hidden, and the wake-up waits
+  // with what was left of its delay until the page is shown.
   let hiddenSince = null;  // performance.now() when the page was hidden
   let hiddenFor = 0;       // how long the page has been hidden, in all
-  const waiting = new Map();  // timer id -> milliseconds left, while the page is hidden
+  let wake = null;         // the wake-up: {handle, due} when armed, {left} while hidden
   page.clock = function () { return (hiddenSince === null ? performance.now() : hiddenSince) - hiddenFor; };
+  page.timerRunning = () => wake !== null && wake.handle !== undefined;
 
-  function armTimer(id, delay) {
-    page.timers.set(id, { handle: setTimeout(() => timerDue(id), delay), due: page.clock() + delay });
-  }
-  function timerDue(id) {
-    page.timers.delete(id);
+  function armWake(delay) { wake = { handle: setTimeout(wakeDue, delay), due: page.clock() + delay }; }
+  function wakeDue() {
+    wake = null;
     page.timerEvents++;
-    page.module._panyon_web_timer(id);
+    page.module._panyon_web_timer();
     const tick = page.module._panyon_web_last_tick();
     if (tick !== page.lastTickSeen) {
       page.lastTickSeen = tick;
@@ -811,26 +826,21 @@ var panyonPage = (function () {
     }
   }
   // While the pointer moves, the browser runs a display frame for it about every 16 ms
-  // and puts timers behind its frames: a timer that is due fires at the start of the
+  // and puts timers behind its frames: a wake-up that is due comes at the start of the
   // frame, before the moves, rather than after it.
   function fireDueTimers() {
-    const now = page.clock();
-    for (const [id, timer] of [...page.timers]) {
-      if (timer.due > now || page.timers.get(id) !== timer) continue;
-      clearTimeout(timer.handle);
-      timerDue(id);
-    }
+    if (!page.timerRunning() || wake.due > page.clock()) return;
+    clearTimeout(wake.handle);
+    wakeDue();
   }
-  page.setTimer = function (id, delay) {
-    page.clearTimer(id);
-    if (hiddenSince !== null) waiting.set(id, delay);
-    else armTimer(id, delay);
+  page.setTimer = function (delay) {
+    page.clearTimer();
+    if (hiddenSince !== null) wake = { left: delay };
+    else armWake(delay);
   };
-  page.clearTimer = function (id) {
-    const running = page.timers.get(id);
-    if (running !== undefined) clearTimeout(running.handle);
-    page.timers.delete(id);
-    waiting.delete(id);
+  page.clearTimer = function () {
+    if (page.timerRunning()) clearTimeout(wake.handle);
+    wake = null;
   };
 
   // Hidden, the page pauses a running battle as the right button does, so that the player
@@ -840,17 +850,14 @@ var panyonPage = (function () {
       if (hiddenSince !== null || page.ended) return;
       if (!page.boxUp) page.module._panyon_web_page_hidden();
       hiddenSince = performance.now();
-      for (const [id, timer] of page.timers) {
-        clearTimeout(timer.handle);
-        waiting.set(id, Math.max(0, timer.due - page.clock()));
+      if (page.timerRunning()) {
+        clearTimeout(wake.handle);
+        wake = { left: Math.max(0, wake.due - page.clock()) };
       }
-      page.timers.clear();
     } else if (hiddenSince !== null) {
       hiddenFor += performance.now() - hiddenSince;
       hiddenSince = null;
-      const again = [...waiting];
-      waiting.clear();
-      for (const [id, delay] of again) armTimer(id, delay);
+      if (wake !== null) armWake(wake.left);
     }
   }
 
@@ -880,12 +887,8 @@ var panyonPage = (function () {
   function noSound(why) {
     if (page.silent) return;
     page.silent = why;
-    const note = document.createElement('div');
-    note.id = 'no-sound';
-    note.textContent = '音が出せません（No sound）';
-    note.title = why;
-    const strip = document.getElementById('strip');
-    strip.insertBefore(note, document.getElementById('guide-toggle'));
+    const note = make('div', { id: 'no-sound', textContent: '音が出せません（No sound）', title: why });
+    document.getElementById('strip').insertBefore(note, document.getElementById('guide-toggle'));
   }
 
   function closeAudio() {
@@ -974,32 +977,14 @@ var panyonPage = (function () {
     page.messageBoxes.push({ text, title });
     page.boxUp = true;
     const holder = document.getElementById('message');
-    const cover = document.createElement('div');
-    cover.className = 'modal-cover';
-    cover.addEventListener('pointerdown', (e) => e.preventDefault());
-    cover.addEventListener('contextmenu', (e) => e.preventDefault());
-    const box = document.createElement('div');
-    box.className = 'window active msgbox';
-    box.setAttribute('role', 'dialog');
-    const bar = document.createElement('div');
-    bar.className = 'titlebar';
-    const caption = document.createElement('span');
-    caption.className = 'caption';
-    caption.textContent = title;
-    bar.appendChild(caption);
-    const body = document.createElement('div');
-    body.className = 'body';
-    body.textContent = text;
-    const buttons = document.createElement('div');
-    buttons.className = 'buttons';
-    const ok = document.createElement('button');
-    ok.textContent = 'OK';
-    ok.addEventListener('click', dismissBox);
-    buttons.appendChild(ok);
-    const content = document.createElement('div');
+    const cover = make('div', { className: 'modal-cover', onpointerdown: (e) => e.preventDefault(),
+      oncontextmenu: (e) => e.preventDefault() });
+    const ok = make('button', { textContent: 'OK', onclick: dismissBox });
+    const content = make('div', {}, make('div', { className: 'body', textContent: text }),
+      make('div', { className: 'buttons' }, ok));
     content.style.marginTop = TITLE_BAR + 'px';
-    content.append(body, buttons);
-    box.append(bar, content);
+    const box = make('div', { className: 'window active msgbox' }, titleBar(title), content);
+    box.setAttribute('role', 'dialog');
     holder.append(cover, box);
     // Over the middle of its owner window, else of the screen area.
     const ownerWindow = page.windows.get(owner);
@@ -1014,21 +999,16 @@ var panyonPage = (function () {
   function showEnd(status) {
     page.endStatus = status;
     for (const id of [...page.windows.keys()]) removeWindow(id);
-    const ended = document.createElement('div');
-    ended.className = 'ended';
+    const ended = make('div', { className: 'ended' },
+      make('div', { textContent: status === 0 ? 'ぱにょんげえむは終わりました。' : 'ぱにょんげえむはエラーで終わりました。' }),
+      make('button', { textContent: 'もう一度はじめる', onclick: () => location.reload() }));
     ended.setAttribute('role', 'status');
-    const line = document.createElement('div');
-    line.textContent = status === 0 ? 'ぱにょんげえむは終わりました。' : 'ぱにょんげえむはエラーで終わりました。';
-    const again = document.createElement('button');
-    again.textContent = 'もう一度はじめる';
-    again.addEventListener('click', () => location.reload());
-    ended.append(line, again);
     screen().appendChild(ended);
   }
 
   page.quit = function (status) {
     page.ended = true;
-    for (const id of [...page.timers.keys(), ...waiting.keys()]) page.clearTimer(id);
+    page.clearTimer();
     if (page.boxUp) page.pendingQuit = status;
     else showEnd(status);
   };

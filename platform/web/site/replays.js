@@ -7,6 +7,7 @@
 'use strict';
 
 var panyonReplays = (function () {
+  const make = panyonPage.make;
   const DATABASE = 'panyongame-replays';
   const KEPT_SESSIONS = 20;
   // The longest address a link may be: the longest Firefox takes (Chromium takes twice as
@@ -17,7 +18,7 @@ var panyonReplays = (function () {
 
   const replays = {
     session: null,        // the id of the session being recorded
-    unsaved: '',          // its lines not yet in storage
+    unsaved: '',          // its lines taken from the program and not yet in storage
     playing: null,        // {speed} while a replay plays
     played: null,         // {status, message, finished} of the replay played
     notes: [],            // what the strip has said, for the tests
@@ -57,8 +58,18 @@ var panyonReplays = (function () {
   let seq = 0;
   let flushTimer = null;
   let flushing = Promise.resolve();
+  // The lines the program has written since it was last asked, as text.
+  let program = null;
+  function takeLines() {
+    if (program === null) return;
+    const length = program._malloc(4);
+    const at = program._panyon_web_take_recording(length);
+    if (program.HEAP32[length >> 2] > 0) replays.unsaved += program.UTF8ToString(at, program.HEAP32[length >> 2]);
+    program._free(length);
+  }
   function flush() {
     if (flushTimer !== null) { clearTimeout(flushTimer); flushTimer = null; }
+    takeLines();
     if (replays.session === null || replays.unsaved === '') return flushing;
     const text = replays.unsaved;
     replays.unsaved = '';
@@ -84,7 +95,7 @@ var panyonReplays = (function () {
     }
     await done(t);
     replays.session = id;
-    if (replays.unsaved !== '') flush();
+    flush();
   }
 
   // The latest session's lines: this session's, as far as it has gone.
@@ -101,9 +112,10 @@ var panyonReplays = (function () {
     return { started: session.started, text: chunks.map((c) => c.text).join('') };
   };
 
-  // From the program: lines of the session's recording.
-  replays.recorded = function (lines) {
-    replays.unsaved += lines;
+  // From the program: it holds lines of the session's recording that storage has not yet
+  // got. They are taken at the next flush, a second or so of play at a time, rather than
+  // handed over as each is written (a line for every step and every pointer move).
+  replays.recorded = function () {
     if (replays.session !== null && flushTimer === null) flushTimer = setTimeout(flush, FLUSH_MS);
   };
 
@@ -145,22 +157,10 @@ var panyonReplays = (function () {
   function note(text, kind, link) {
     replays.notes.push({ kind, text, link: link || null });
     const holder = document.getElementById('replay-note');
-    holder.replaceChildren();
-    const body = document.createElement('div');
-    body.className = 'text';
-    body.textContent = text;
-    holder.appendChild(body);
-    if (link) {
-      const field = document.createElement('input');
-      field.readOnly = true;
-      field.value = link;
-      holder.appendChild(field);
-      field.select();
-    }
-    const ok = document.createElement('button');
-    ok.textContent = 'OK';
-    ok.addEventListener('click', () => holder.replaceChildren());
-    holder.appendChild(ok);
+    const field = link ? make('input', { readOnly: true, value: link }) : '';
+    holder.replaceChildren(make('div', { className: 'text', textContent: text }), field,
+      make('button', { textContent: 'OK', onclick: () => holder.replaceChildren() }));
+    if (field) field.select();
   }
 
   function stampOf(millis) {
@@ -173,9 +173,8 @@ var panyonReplays = (function () {
   async function offerFile() {
     const latest = await replays.latest();
     if (!latest) { note('まだリプレイがありません。', 'none'); return; }
-    const a = document.createElement('a');
-    a.href = URL.createObjectURL(new Blob([latest.text], { type: 'text/plain' }));
-    a.download = 'panyongame-' + stampOf(latest.started) + '.replay';
+    const a = make('a', { href: URL.createObjectURL(new Blob([latest.text], { type: 'text/plain' })),
+      download: 'panyongame-' + stampOf(latest.started) + '.replay' });
     document.body.appendChild(a);
     a.click();
     a.remove();
@@ -212,30 +211,14 @@ var panyonReplays = (function () {
 
   function strip() {
     const bar = document.getElementById('strip');
-    const box = document.createElement('div');
-    box.id = 'replays';
-    const picker = document.createElement('input');
-    picker.type = 'file';
-    picker.accept = '.replay,text/plain';
-    picker.id = 'replay-file';
-    picker.hidden = true;
-    picker.addEventListener('change', () => playFile(picker.files[0]));
-    const button = (id, text, action) => {
-      const b = document.createElement('button');
-      b.id = id;
-      b.textContent = text;
-      b.addEventListener('click', action);
-      box.appendChild(b);
-    };
-    button('replay-open', 'リプレイを開く', () => picker.click());
-    button('replay-save', 'リプレイを出す', () => offerFile());
-    button('replay-link', 'リプレイのリンク', () => offerLink());
-    const state = document.createElement('span');
-    state.id = 'replay-state';
-    box.append(picker, state);
+    const picker = make('input', { type: 'file', accept: '.replay,text/plain', id: 'replay-file', hidden: true,
+      onchange: () => playFile(picker.files[0]) });
+    const button = (id, textContent, onclick) => make('button', { id, textContent, onclick });
+    const box = make('div', { id: 'replays' }, button('replay-open', 'リプレイを開く', () => picker.click()),
+      button('replay-save', 'リプレイを出す', () => offerFile()), button('replay-link', 'リプレイのリンク', () => offerLink()),
+      picker, make('span', { id: 'replay-state' }));
     bar.insertBefore(box, bar.firstChild.nextSibling);
-    const holder = document.createElement('div');
-    holder.id = 'replay-note';
+    const holder = make('div', { id: 'replay-note' });
     holder.setAttribute('role', 'status');
     document.body.appendChild(holder);
     document.addEventListener('dragover', (e) => e.preventDefault());
@@ -255,7 +238,7 @@ var panyonReplays = (function () {
     const at = module._malloc(Math.max(1, bytes.length));
     module.HEAPU8.set(bytes, at);
     try {
-      module._panyon_web_play(at, bytes.length, speed);
+      module._panyon_web_play(at, bytes.length, speed, 0);
     } finally {
       module._free(at);
     }
@@ -310,6 +293,7 @@ var panyonReplays = (function () {
     } else if (pending) {
       play(module, pending.text, speedOf(pending.speed));
     } else {
+      program = module;
       replays.ready = beginSession().catch((error) => note('リプレイを残せません: ' + error, 'recording'));
       module._panyon_web_start();
     }
