@@ -54,8 +54,8 @@ QtBackend::QtBackend()
       // The monotonic clock counts from system start, as the game's millisecond clock does.
       clock_(wake_, *this, static_cast<std::uint64_t>(monotonicNanoseconds() / 1000000)),
       destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); })),
-      motionWatch_(std::make_unique<MotionReportWatch>([this](unsigned long window, const ReportedPointer& place, bool hint) {
-          if (WindowWidget* widget = widgetForNative(window)) widget->motionReported(place, hint);
+      pointerReader_(XPointerReader::open([this](unsigned long window, const ReadPointer& pointer) {
+          if (WindowWidget* widget = widgetForNative(window)) widget->pointerRead(pointer);
       }))
 {
     QApplication::setFont(painter_.fonts.defaultUiFont());

@@ -11,7 +11,7 @@
 
 #include "platform/draw_list.h"
 #include "platform/input.h"
-#include "platform/qt/pointer_motion.h"
+#include "platform/qt/x_pointer_reader.h"
 #include "platform/window.h"
 
 namespace panyon::qt {
@@ -36,10 +36,9 @@ public:
     bool detached() const { return detached_; }
     Window& modelWindow() const { return window_; }
 
-    // The X server reported the pointer in this window (pointer_motion.h); after a hint it
-    // holds further reports back until the end of the display frame, when the window asks
-    // for the latest place.
-    void motionReported(const ReportedPointer& place, bool hint);
+    // The mouse of the window as read on the program's own X connection (x_pointer_reader.h),
+    // which then has it instead of Qt.
+    void pointerRead(const ReadPointer& pointer);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,8 +54,6 @@ private:
     void deliver(const Input& input);
     void forwardMouse(QMouseEvent* event, InputKind kind);
     void repaintChanged();
-    void frameEnded();
-    qint64 untilFrameEnd(const QElapsedTimer& since) const;
     qint64 frameNanoseconds() const;
 
     QtBackend& backend_;
@@ -66,10 +63,7 @@ private:
     QTimer frameTimer_;
     QElapsedTimer sinceRepaint_;
     bool repaintPending_ = false;
-    bool motionHints_ = false;
-    bool motionHeldBack_ = false;  // a hint came, and the latest place has not been asked for
-    ReportedPointer reported_;      // the pointer as last reported in this window
-    QElapsedTimer sinceAsked_;
+    bool pointerOnOwnConnection_ = false;  // the mouse comes through pointerRead, not Qt
 };
 
 }  // namespace panyon::qt
