@@ -17,6 +17,7 @@
 #include "platform/qt/deadline_timer.h"
 #include "platform/qt/draw_list_painter.h"
 #include "platform/qt/system_bell.h"
+#include "platform/qt/shared_memory_canvas.h"
 #include "platform/qt/window_manager.h"
 #include "platform/qt/x_pointer_reader.h"
 
@@ -47,6 +48,11 @@ public:
     // Takes the mouse of a window onto the program's own X connection; false where the
     // window takes it through Qt (no X server, or the server refused).
     bool takePointer(QWidget& top) { return pointerReader_ != nullptr && pointerReader_->take(top); }
+    // The canvas on which a window's pictures go to the server through shared memory, or
+    // nullptr where they go through Qt, by the socket.
+    std::unique_ptr<SharedMemoryCanvas> canvasFor(QWidget& top) const;
+    // How the windows' pictures reach the display: "shared memory" or "socket".
+    const char* pictureTransfer() const { return pictures_ != nullptr ? "shared memory" : "socket"; }
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
 
@@ -89,6 +95,7 @@ private:
     PacedClock clock_;
     std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
     std::unique_ptr<XPointerReader> pointerReader_;
+    std::shared_ptr<SharedMemoryPictures> pictures_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
     QMessageBox* openBox_ = nullptr;  // the message box waiting for its answer

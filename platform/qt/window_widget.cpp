@@ -37,9 +37,17 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : backend_(backen
     frameTimer_.setSingleShot(true);
     frameTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&frameTimer_, &QTimer::timeout, this, [this] { repaintChanged(); });
-    syncFromModel();
     askForDesignedFrame(*this, design);
     pointerOnOwnConnection_ = backend.takePointer(*this);
+    canvas_ = backend.canvasFor(*this);
+    if (canvas_ != nullptr) {
+        setAttribute(Qt::WA_PaintOnScreen);
+        // The whole window, as the model has it, is on the canvas before the window shows.
+        window_.toolkit().takeChangedArea(window_);
+        QPainter painter(&canvas_->picture());
+        paintModel(painter, QRegion(rect()));
+    }
+    syncFromModel();
     if (!design.minimizeBox) comeBackWhenMinimizedOnWayland(*this, [this] { return !detached(); });
 }
 
@@ -171,22 +179,58 @@ void WindowWidget::repaintChanged()
         QRegion region;
         region.setRects(rects.data(), static_cast<int>(rects.size()));
         sinceRepaint_.start();
-        repaint(region);
+        if (canvas_ != nullptr) {
+            {
+                QPainter painter(&canvas_->picture());
+                paintModel(painter, region);
+            }
+            canvas_->show(nativeArea(region));
+        } else {
+            repaint(region);
+        }
     }
     const QString title = QString::fromStdString(window_.caption());
     if (windowTitle() != title) setWindowTitle(title);
 }
 
+QPaintEngine* WindowWidget::paintEngine() const { return canvas_ != nullptr ? nullptr : QWidget::paintEngine(); }
+
 void WindowWidget::paintEvent(QPaintEvent* event)
 {
     if (detached_) return;
-    std::vector<PixelRect> area;
-    for (const QRect& r : event->region()) area.push_back({r.x(), r.y(), r.width(), r.height()});
+    if (canvas_ == nullptr) {
+        QPainter painter(this);
+        paintModel(painter, event->region());
+    } else if (redirected(nullptr) != nullptr) {
+        // Rendered elsewhere (a grab of the window): the canvas is the window's picture.
+        QPainter painter(this);
+        painter.drawImage(QPointF(0, 0), canvas_->picture());
+    } else {
+        // The server lost some of the window's pixels (it was covered, or is shown anew).
+        canvas_->show(nativeArea(event->region()));
+    }
+}
+
+void WindowWidget::paintModel(QPainter& painter, const QRegion& area)
+{
+    std::vector<PixelRect> tiles;
+    for (const QRect& r : area) tiles.push_back({r.x(), r.y(), r.width(), r.height()});
     Toolkit& toolkit = window_.toolkit();
     list_.clear();
-    toolkit.draw(window_, tilesOf(area), list_);
-    QPainter painter(this);
+    toolkit.draw(window_, tilesOf(tiles), list_);
+    painter.setClipRegion(area);
     backend_.painter().run(painter, list_, toolkit.textRuns());
+}
+
+QRegion WindowWidget::nativeArea(const QRegion& area) const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1) return area;
+    QRegion native;
+    for (const QRect& r : area) {
+        native += QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+    }
+    return native;
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event)

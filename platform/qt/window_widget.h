@@ -11,6 +11,7 @@
 
 #include "platform/draw_list.h"
 #include "platform/input.h"
+#include "platform/qt/shared_memory_canvas.h"
 #include "platform/qt/x_pointer_reader.h"
 #include "platform/window.h"
 
@@ -41,6 +42,8 @@ public:
     void pointerRead(const ReadPointer& pointer);
 
 protected:
+    // With a canvas the window paints its pictures itself, not through Qt's.
+    QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -54,6 +57,10 @@ private:
     void deliver(const Input& input);
     void forwardMouse(QMouseEvent* event, InputKind kind);
     void repaintChanged();
+    // Paints what the model has in this area of the window (its own coordinates) with a
+    // painter on the window or on its canvas.
+    void paintModel(QPainter& painter, const QRegion& area);
+    QRegion nativeArea(const QRegion& area) const;
     qint64 frameNanoseconds() const;
 
     QtBackend& backend_;
@@ -64,6 +71,7 @@ private:
     QElapsedTimer sinceRepaint_;
     bool repaintPending_ = false;
     bool pointerOnOwnConnection_ = false;  // the mouse comes through pointerRead, not Qt
+    std::unique_ptr<SharedMemoryCanvas> canvas_;  // the window's picture, when it goes by shared memory
 };
 
 }  // namespace panyon::qt

@@ -1,0 +1,89 @@
+// The pictures of the game's windows, sent to the X server through shared memory.
+//
+// Each window keeps its whole picture in the program (its canvas), where the toolkit's draw
+// lists are painted. What changed goes to the server through images in memory the server
+// shares with the program, used in turn: a paint copies the changed area into an image the
+// server has finished with and asks the server to show it, and returns at once; the server
+// says when it has read an image (a completion event), which the program reads only when
+// it needs an image again, so that saying so wakes nobody. The transfer takes no socket
+// room for the pixels, and a paint never waits for the server to finish the last one.
+//
+// Where the server cannot share memory with the program (a display on another machine, no
+// MIT-SHM extension, a picture format other than 32-bit pixels), nothing opens and the
+// windows' pictures go through Qt, by the socket.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace panyon::qt {
+
+class SharedMemoryCanvas;
+
+// The program's connection for pictures, which only sends them and reads the server's
+// completions.
+class SharedMemoryPictures {
+public:
+    // The pictures' connection, or nullptr where shared memory cannot be used.
+    static std::shared_ptr<SharedMemoryPictures> open();
+    ~SharedMemoryPictures();
+    SharedMemoryPictures(const SharedMemoryPictures&) = delete;
+    SharedMemoryPictures& operator=(const SharedMemoryPictures&) = delete;
+
+    // The canvas of a window of this many native pixels at this device pixel ratio, or
+    // nullptr when the window's pixels are not of the format shared memory carries here.
+    // The canvas keeps the connection open while it lives.
+    static std::unique_ptr<SharedMemoryCanvas> canvasFor(const std::shared_ptr<SharedMemoryPictures>& pictures,
+                                                         unsigned long window, QSize nativeSize, qreal ratio);
+
+private:
+    friend class SharedMemoryCanvas;
+    struct Image {
+        std::uint32_t segment = 0;  // the server's name for the shared memory
+        std::uint8_t* pixels = nullptr;
+        bool withServer = false;  // sent, and the server has not said it has read it
+    };
+
+    explicit SharedMemoryPictures(xcb_connection_t* connection, std::uint8_t completion);
+    bool attach(Image& image, std::size_t bytes);
+    void detach(Image& image);
+    // Takes in the completions the server has sent; with an image awaited, first waits
+    // until the server has read that one.
+    void takeCompletions(const Image* awaited);
+
+    xcb_connection_t* connection_;
+    std::uint8_t completion_;  // the response type of a completion event
+    std::vector<Image*> sent_;  // the images with the server
+};
+
+class SharedMemoryCanvas {
+public:
+    ~SharedMemoryCanvas();
+    SharedMemoryCanvas(const SharedMemoryCanvas&) = delete;
+    SharedMemoryCanvas& operator=(const SharedMemoryCanvas&) = delete;
+
+    // The window's whole picture, in native pixels, with the window's device pixel ratio
+    // (a painter on it paints in the window's own coordinates).
+    QImage& picture() { return picture_; }
+    // Sends these native pixels of the picture to the window.
+    void show(const QRegion& nativeArea);
+
+private:
+    friend class SharedMemoryPictures;
+    SharedMemoryCanvas(std::shared_ptr<SharedMemoryPictures> pictures, unsigned long window, QSize nativeSize, qreal ratio);
+
+    std::shared_ptr<SharedMemoryPictures> holder_;
+    SharedMemoryPictures& pictures_;
+    unsigned long window_;
+    std::uint32_t context_;  // the server's graphics context for the window
+    QImage picture_;
+    SharedMemoryPictures::Image images_[2];
+    std::size_t next_ = 0;  // the image to use next, when the server has finished with it
+};
+
+}  // namespace panyon::qt
