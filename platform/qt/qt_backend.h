@@ -53,6 +53,12 @@ public:
     std::unique_ptr<SharedMemoryCanvas> canvasFor(QWidget& top) const;
     // How the windows' pictures reach the display: "shared memory" or "socket".
     const char* pictureTransfer() const { return pictures_ != nullptr ? "shared memory" : "socket"; }
+    // Returns once the display has shown every picture the windows sent through shared
+    // memory (those through Qt's connection follow its own requests).
+    void waitUntilPicturesShown()
+    {
+        if (pictures_ != nullptr) pictures_->waitUntilShown();
+    }
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
 

@@ -113,6 +113,11 @@ void SharedMemoryPictures::takeCompletions(const Image* awaited)
     }
 }
 
+void SharedMemoryPictures::waitUntilShown()
+{
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
 std::unique_ptr<SharedMemoryCanvas> SharedMemoryPictures::canvasFor(const std::shared_ptr<SharedMemoryPictures>& pictures,
                                                                     unsigned long window, QSize nativeSize, qreal ratio)
 {

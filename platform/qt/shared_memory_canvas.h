@@ -41,6 +41,9 @@ public:
     static std::unique_ptr<SharedMemoryCanvas> canvasFor(const std::shared_ptr<SharedMemoryPictures>& pictures,
                                                          unsigned long window, QSize nativeSize, qreal ratio);
 
+    // Returns once the server has shown every picture sent so far.
+    void waitUntilShown();
+
 private:
     friend class SharedMemoryCanvas;
     struct Image {

@@ -179,18 +179,24 @@ void WindowWidget::repaintChanged()
         QRegion region;
         region.setRects(rects.data(), static_cast<int>(rects.size()));
         sinceRepaint_.start();
-        if (canvas_ != nullptr) {
-            {
-                QPainter painter(&canvas_->picture());
-                paintModel(painter, region);
-            }
-            canvas_->show(nativeArea(region));
-        } else {
-            repaint(region);
-        }
+        paintOnScreen(region);
     }
     const QString title = QString::fromStdString(window_.caption());
     if (windowTitle() != title) setWindowTitle(title);
+}
+
+void WindowWidget::paintOnScreen(const QRegion& area)
+{
+    if (canvas_ == nullptr) {
+        repaint(area);
+        return;
+    }
+    ++paints_;
+    {
+        QPainter painter(&canvas_->picture());
+        paintModel(painter, area);
+    }
+    canvas_->show(nativeArea(area));
 }
 
 QPaintEngine* WindowWidget::paintEngine() const { return canvas_ != nullptr ? nullptr : QWidget::paintEngine(); }
@@ -199,12 +205,13 @@ void WindowWidget::paintEvent(QPaintEvent* event)
 {
     if (detached_) return;
     if (canvas_ == nullptr) {
+        ++paints_;
         QPainter painter(this);
         paintModel(painter, event->region());
     } else if (redirected(nullptr) != nullptr) {
-        // Rendered elsewhere (a grab of the window): the canvas is the window's picture.
+        // Rendered elsewhere (a grab of the window): painted anew from the model.
         QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), canvas_->picture());
+        paintModel(painter, event->region());
     } else {
         // The server lost some of the window's pixels (it was covered, or is shown anew).
         canvas_->show(nativeArea(event->region()));

@@ -30,6 +30,10 @@ public:
     void syncFromModel();
     // Whether changes wait for the end of the display frame.
     bool repaintPending() const { return repaintPending_; }
+    // Paints this area of the window (its own coordinates) from the model and shows it.
+    void paintOnScreen(const QRegion& area);
+    // How many times the window has painted what changed or was exposed.
+    long paints() const { return paints_; }
     // Restored if minimized, raised and given the focus.
     void bringToFront();
     // The model window has closed: from now on the widget touches nothing of it.
@@ -70,6 +74,7 @@ private:
     QTimer frameTimer_;
     QElapsedTimer sinceRepaint_;
     bool repaintPending_ = false;
+    long paints_ = 0;
     bool pointerOnOwnConnection_ = false;  // the mouse comes through pointerRead, not Qt
     std::unique_ptr<SharedMemoryCanvas> canvas_;  // the window's picture, when it goes by shared memory
 };
