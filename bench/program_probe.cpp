@@ -272,6 +272,7 @@ int main(int argc, char** argv)
             std::printf("cpu-seconds-per-second %.5f\n", (end.cpuSeconds - begin.cpuSeconds) / elapsed);
             std::printf("wake-ups-per-second %.2f\n", static_cast<double>(end.voluntarySwitches - begin.voluntarySwitches) / elapsed);
             std::printf("repaints-per-second %.2f\n", static_cast<double>(battlePaints() - paintsBefore) / elapsed);
+            std::printf("pictures-through-shared-memory %d\n", backend.picturesThroughSharedMemory() ? 1 : 0);
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

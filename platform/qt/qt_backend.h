@@ -51,8 +51,9 @@ public:
     // The canvas on which a window's pictures go to the server through shared memory, or
     // nullptr where they go through Qt, by the socket.
     std::unique_ptr<SharedMemoryCanvas> canvasFor(QWidget& top) const;
-    // How the windows' pictures reach the display: "shared memory" or "socket".
-    const char* pictureTransfer() const { return pictures_ != nullptr ? "shared memory" : "socket"; }
+    // Whether the windows' pictures reach the display through shared memory (else by the
+    // socket), as chosen at the start.
+    bool picturesThroughSharedMemory() const { return pictures_ != nullptr; }
     // Returns once the display has shown every picture the windows sent through shared
     // memory (those through Qt's connection follow its own requests).
     void waitUntilPicturesShown()
