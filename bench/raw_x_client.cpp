@@ -262,7 +262,8 @@ int main(int argc, char** argv)
         }
         long long until = std::min(nextStep, measureEnd);
         if (pointerWaiting) until = std::min(until, pointerShownAt + kFrame);
-        pollfd wait{client.fd(), static_cast<short>(pointerWaiting ? 0 : POLLIN), 0};
+        // Only the pointer wakes the client: the completions wait until an image is needed.
+        pollfd wait{client.fd(), static_cast<short>(follow && !pointerWaiting ? POLLIN : 0), 0};
         const int timeout = static_cast<int>(std::max(0LL, (until - monotonicNanoseconds() + 999999) / 1000000));
         if (poll(&wait, 1, timeout) > 0 && (wait.revents & POLLIN) != 0) {
             if (client.takeIn() && follow) {
