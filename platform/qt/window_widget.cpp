@@ -182,7 +182,11 @@ void WindowWidget::repaintChanged()
         paintOnScreen(region);
     }
     const QString title = QString::fromStdString(window_.caption());
-    if (windowTitle() != title) setWindowTitle(title);
+    if (windowTitle() == title) return;
+    // The pictures go on a connection of their own: the new caption waits until the server
+    // has shown them.
+    if (canvas_ != nullptr) backend_.waitUntilPicturesShown();
+    setWindowTitle(title);
 }
 
 void WindowWidget::paintOnScreen(const QRegion& area)
