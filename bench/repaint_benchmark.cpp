@@ -87,9 +87,13 @@ void fullRepaintToScreen(benchmark::State& state)
         return;
     }
     // Waits until the X server has handled every request sent so far.
+    // Pictures through shared memory go on a connection of their own, the rest on Qt's.
     const auto roundTrip = [&field, connection] {
-        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        field.backend.waitUntilPicturesShown();
+        if (field.backend.picturesThroughSharedMemory()) {
+            field.backend.waitUntilPicturesShown();
+        } else {
+            free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        }
     };
     QCoreApplication::processEvents();
     const QRegion whole(widget->rect());
