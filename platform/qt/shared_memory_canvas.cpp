@@ -129,10 +129,7 @@ std::unique_ptr<SharedMemoryCanvas> SharedMemoryPictures::canvasFor(const std::s
     std::free(geometry);
     if (!depth || nativeSize.isEmpty()) return nullptr;
     std::unique_ptr<SharedMemoryCanvas> canvas(new SharedMemoryCanvas(pictures, window, nativeSize, ratio));
-    const auto bytes = static_cast<std::size_t>(canvas->picture_.sizeInBytes());
-    for (Image& image : canvas->images_) {
-        if (!pictures->attach(image, bytes)) return nullptr;
-    }
+    if (canvas->addImage() == nullptr) return nullptr;
     return canvas;
 }
 
@@ -150,20 +147,47 @@ SharedMemoryCanvas::SharedMemoryCanvas(std::shared_ptr<SharedMemoryPictures> pic
 
 SharedMemoryCanvas::~SharedMemoryCanvas()
 {
-    for (SharedMemoryPictures::Image& image : images_) pictures_.detach(image);
+    for (const auto& image : images_) pictures_.detach(*image);
     xcb_free_gc(pictures_.connection_, context_);
     xcb_flush(pictures_.connection_);
+}
+
+SharedMemoryPictures::Image* SharedMemoryCanvas::addImage()
+{
+    auto image = std::make_unique<SharedMemoryPictures::Image>();
+    if (!pictures_.attach(*image, static_cast<std::size_t>(picture_.sizeInBytes()))) return nullptr;
+    images_.push_back(std::move(image));
+    return images_.back().get();
+}
+
+SharedMemoryPictures::Image& SharedMemoryCanvas::freeImage()
+{
+    const auto free = [this]() -> SharedMemoryPictures::Image* {
+        for (const auto& image : images_) {
+            if (!image->withServer) return image.get();
+        }
+        return nullptr;
+    };
+    if (SharedMemoryPictures::Image* image = free()) return *image;
+    pictures_.takeCompletions(nullptr);
+    if (SharedMemoryPictures::Image* image = free()) return *image;
+    // The server still reads every image: one more, while there may be.
+    if (images_.size() < kMostImages) {
+        if (SharedMemoryPictures::Image* image = addImage()) return *image;
+    }
+    // It is far behind: this paint waits for the image it was given first.
+    SharedMemoryPictures::Image* oldest = *std::find_if(pictures_.sent_.begin(), pictures_.sent_.end(), [this](const auto* sent) {
+        return std::any_of(images_.begin(), images_.end(), [sent](const auto& image) { return image.get() == sent; });
+    });
+    pictures_.takeCompletions(oldest);
+    return *oldest;
 }
 
 void SharedMemoryCanvas::show(const QRegion& nativeArea)
 {
     const QRegion area = nativeArea.intersected(QRect(QPoint(0, 0), picture_.size()));
     if (area.isEmpty()) return;
-    SharedMemoryPictures::Image& image = images_[next_];
-    if (image.withServer) pictures_.takeCompletions(nullptr);
-    // Both images still with the server: it is far behind, and this paint waits for it.
-    if (image.withServer) pictures_.takeCompletions(&image);
-    next_ = (next_ + 1) % std::size(images_);
+    SharedMemoryPictures::Image& image = freeImage();
 
     const auto stride = static_cast<std::size_t>(picture_.bytesPerLine());
     const std::size_t pixel = kBitsPerPixel / 8;

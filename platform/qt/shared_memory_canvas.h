@@ -5,7 +5,9 @@
 // shares with the program, used in turn: a paint copies the changed area into an image the
 // server has finished with and asks the server to show it, and returns at once; the server
 // says when it has read an image (a completion event), which the program reads only when
-// it needs an image again, so that saying so wakes nobody. The transfer takes no socket
+// it needs an image again, so that saying so wakes nobody. A window starts with one image,
+// and takes another (up to three) only when the server still reads all it has; a server that
+// keeps up with the paints costs each window one image. The transfer takes no socket
 // room for the pixels, and a paint never waits for the server to finish the last one.
 //
 // Where the server cannot share memory with the program (a display on another machine, no
@@ -85,8 +87,13 @@ private:
     unsigned long window_;
     std::uint32_t context_;  // the server's graphics context for the window
     QImage picture_;
-    SharedMemoryPictures::Image images_[2];
-    std::size_t next_ = 0;  // the image to use next, when the server has finished with it
+    // An image the server has finished with; another while there may be more, else the one
+    // sent first once the server has read it.
+    SharedMemoryPictures::Image& freeImage();
+    SharedMemoryPictures::Image* addImage();
+
+    static constexpr std::size_t kMostImages = 3;
+    std::vector<std::unique_ptr<SharedMemoryPictures::Image>> images_;
 };
 
 }  // namespace panyon::qt
