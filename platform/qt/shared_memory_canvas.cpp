@@ -99,13 +99,13 @@ void SharedMemoryPictures::detach(Image& image)
 
 void SharedMemoryPictures::takeCompletions(const Image* awaited)
 {
-    const auto waiting = [&] { return awaited != nullptr && awaited->withServer; };
+    const auto waiting = [&] { return awaited != nullptr && awaited->withServer > 0; };
     while (xcb_generic_event_t* event = waiting() ? xcb_wait_for_event(connection_) : xcb_poll_for_event(connection_)) {
         if (event->response_type == completion_) {
             const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(event);
             auto read = std::find_if(sent_.begin(), sent_.end(), [&](const Image* i) { return i->segment == done->shmseg; });
             if (read != sent_.end()) {
-                (*read)->withServer = false;
+                --(*read)->withServer;
                 sent_.erase(read);
             }
         }
@@ -129,16 +129,15 @@ std::unique_ptr<SharedMemoryCanvas> SharedMemoryPictures::canvasFor(const std::s
     std::free(geometry);
     if (!depth || nativeSize.isEmpty()) return nullptr;
     std::unique_ptr<SharedMemoryCanvas> canvas(new SharedMemoryCanvas(pictures, window, nativeSize, ratio));
-    if (canvas->addImage() == nullptr) return nullptr;
+    canvas->latest_ = canvas->addImage();
+    if (canvas->latest_ == nullptr) return nullptr;
     return canvas;
 }
 
 SharedMemoryCanvas::SharedMemoryCanvas(std::shared_ptr<SharedMemoryPictures> pictures, unsigned long window,
                                        QSize nativeSize, qreal ratio)
-    : holder_(std::move(pictures)), pictures_(*holder_), window_(window), picture_(nativeSize, QImage::Format_RGB32)
+    : holder_(std::move(pictures)), pictures_(*holder_), window_(window), size_(nativeSize), ratio_(ratio)
 {
-    picture_.setDevicePixelRatio(ratio);
-    picture_.fill(Qt::black);
     context_ = xcb_generate_id(pictures_.connection_);
     const std::uint32_t noExposures = 0;
     xcb_create_gc(pictures_.connection_, context_, static_cast<xcb_window_t>(window_), XCB_GC_GRAPHICS_EXPOSURES,
@@ -155,7 +154,11 @@ SharedMemoryCanvas::~SharedMemoryCanvas()
 SharedMemoryPictures::Image* SharedMemoryCanvas::addImage()
 {
     auto image = std::make_unique<SharedMemoryPictures::Image>();
-    if (!pictures_.attach(*image, static_cast<std::size_t>(picture_.sizeInBytes()))) return nullptr;
+    const auto stride = static_cast<qsizetype>(size_.width()) * (kBitsPerPixel / 8);
+    if (!pictures_.attach(*image, static_cast<std::size_t>(stride * size_.height()))) return nullptr;
+    image->picture = QImage(image->pixels, size_.width(), size_.height(), stride, QImage::Format_RGB32);
+    image->picture.setDevicePixelRatio(ratio_);
+    image->stale = QRegion(QRect(QPoint(0, 0), size_));
     images_.push_back(std::move(image));
     return images_.back().get();
 }
@@ -163,8 +166,10 @@ SharedMemoryPictures::Image* SharedMemoryCanvas::addImage()
 SharedMemoryPictures::Image& SharedMemoryCanvas::freeImage()
 {
     const auto free = [this]() -> SharedMemoryPictures::Image* {
+        // The latest picture needs nothing brought up to date.
+        if (latest_->withServer == 0) return latest_;
         for (const auto& image : images_) {
-            if (!image->withServer) return image.get();
+            if (image->withServer == 0) return image.get();
         }
         return nullptr;
     };
@@ -183,24 +188,45 @@ SharedMemoryPictures::Image& SharedMemoryCanvas::freeImage()
     return *oldest;
 }
 
-void SharedMemoryCanvas::show(const QRegion& nativeArea)
+QImage& SharedMemoryCanvas::beginPaint(const QRegion& nativeArea)
 {
-    const QRegion area = nativeArea.intersected(QRect(QPoint(0, 0), picture_.size()));
-    if (area.isEmpty()) return;
     SharedMemoryPictures::Image& image = freeImage();
-
-    const auto stride = static_cast<std::size_t>(picture_.bytesPerLine());
+    // What the image misses of the picture, outside the area about to be painted, comes
+    // from the latest picture (which the server may be reading too).
+    const auto stride = static_cast<std::size_t>(image.picture.bytesPerLine());
     const std::size_t pixel = kBitsPerPixel / 8;
-    const uchar* from = std::as_const(picture_).constBits();
-    const auto width = static_cast<std::uint16_t>(picture_.width());
-    const auto height = static_cast<std::uint16_t>(picture_.height());
+    const QRegion lagging = &image == latest_ ? QRegion() : image.stale.subtracted(nativeArea);
+    for (const QRect& r : lagging) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(r.left()) * pixel;
+            std::memcpy(image.pixels + at, latest_->pixels + at, static_cast<std::size_t>(r.width()) * pixel);
+        }
+    }
+    image.stale = QRegion();
+    painting_ = &image;
+    return image.picture;
+}
+
+void SharedMemoryCanvas::showPainted(const QRegion& nativeArea)
+{
+    for (const auto& image : images_) {
+        if (image.get() != painting_) image->stale += nativeArea;
+    }
+    latest_ = painting_;
+    send(*latest_, nativeArea);
+}
+
+void SharedMemoryCanvas::show(const QRegion& nativeArea) { send(*latest_, nativeArea); }
+
+void SharedMemoryCanvas::send(SharedMemoryPictures::Image& image, const QRegion& nativeArea)
+{
+    const QRegion area = nativeArea.intersected(QRect(QPoint(0, 0), size_));
+    if (area.isEmpty()) return;
+    const auto width = static_cast<std::uint16_t>(size_.width());
+    const auto height = static_cast<std::uint16_t>(size_.height());
     const int rects = area.rectCount();
     int sent = 0;
     for (const QRect& r : area) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(r.left()) * pixel;
-            std::memcpy(image.pixels + at, from + at, static_cast<std::size_t>(r.width()) * pixel);
-        }
         // The server says when it has read the image, after the last part of it.
         const std::uint8_t sayWhenRead = ++sent == rects ? 1 : 0;
         xcb_shm_put_image(pictures_.connection_, static_cast<xcb_window_t>(window_), context_, width, height,
@@ -209,7 +235,7 @@ void SharedMemoryCanvas::show(const QRegion& nativeArea)
                           static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()), kDepth,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, sayWhenRead, image.segment, 0);
     }
-    image.withServer = true;
+    ++image.withServer;
     pictures_.sent_.push_back(&image);
     xcb_flush(pictures_.connection_);
 }

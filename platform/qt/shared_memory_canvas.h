@@ -1,14 +1,13 @@
 // The pictures of the game's windows, sent to the X server through shared memory.
 //
-// Each window keeps its whole picture in the program (its canvas), where the toolkit's draw
-// lists are painted. What changed goes to the server through images in memory the server
-// shares with the program, used in turn: a paint copies the changed area into an image the
-// server has finished with and asks the server to show it, and returns at once; the server
-// says when it has read an image (a completion event), which the program reads only when
-// it needs an image again, so that saying so wakes nobody. A window starts with one image,
-// and takes another (up to three) only when the server still reads all it has; a server that
-// keeps up with the paints costs each window one image. The transfer takes no socket
-// room for the pixels, and a paint never waits for the server to finish the last one.
+// Each window's picture is painted straight into images in memory the server shares with
+// the program, used in turn: a paint goes into an image the server has finished with
+// (brought up to date from the latest picture where it lags), the server is asked to show
+// the changed area, and the paint returns at once. The server says when it has read an
+// image (a completion event), which the program reads only when it needs an image again, so
+// that saying so wakes nobody. A window starts with one image and takes another (up to
+// three) only when the server still reads all it has: a server that keeps up with the
+// paints costs each window one image, painted in place.
 //
 // Where the server cannot share memory with the program (a display on another machine, no
 // MIT-SHM extension, a picture format other than 32-bit pixels), nothing opens and the
@@ -51,7 +50,9 @@ private:
     struct Image {
         std::uint32_t segment = 0;  // the server's name for the shared memory
         std::uint8_t* pixels = nullptr;
-        bool withServer = false;  // sent, and the server has not said it has read it
+        QImage picture;       // the pixels, for painting
+        QRegion stale;        // where the window's picture has changed since this image was painted
+        int withServer = 0;   // times sent that the server has not said it has read
     };
 
     explicit SharedMemoryPictures(xcb_connection_t* connection, std::uint8_t completion);
@@ -72,10 +73,12 @@ public:
     SharedMemoryCanvas(const SharedMemoryCanvas&) = delete;
     SharedMemoryCanvas& operator=(const SharedMemoryCanvas&) = delete;
 
-    // The window's whole picture, in native pixels, with the window's device pixel ratio
-    // (a painter on it paints in the window's own coordinates).
-    QImage& picture() { return picture_; }
-    // Sends these native pixels of the picture to the window.
+    // An image to paint this area of the window in (native pixels; a painter on it paints
+    // in the window's own coordinates): everywhere else it is the window's picture.
+    QImage& beginPaint(const QRegion& nativeArea);
+    // The area painted since beginPaint is the window's picture now, and goes to the window.
+    void showPainted(const QRegion& nativeArea);
+    // Sends these native pixels of the window's picture again (the server lost them).
     void show(const QRegion& nativeArea);
 
 private:
@@ -85,8 +88,13 @@ private:
     std::shared_ptr<SharedMemoryPictures> holder_;
     SharedMemoryPictures& pictures_;
     unsigned long window_;
+    void send(SharedMemoryPictures::Image& image, const QRegion& nativeArea);
+
     std::uint32_t context_;  // the server's graphics context for the window
-    QImage picture_;
+    QSize size_;
+    qreal ratio_;
+    SharedMemoryPictures::Image* latest_ = nullptr;    // the image with the window's picture
+    SharedMemoryPictures::Image* painting_ = nullptr;  // the image given to paint in
     // An image the server has finished with; another while there may be more, else the one
     // sent first once the server has read it.
     SharedMemoryPictures::Image& freeImage();

@@ -44,8 +44,12 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : backend_(backen
         setAttribute(Qt::WA_PaintOnScreen);
         // The whole window, as the model has it, is on the canvas before the window shows.
         window_.toolkit().takeChangedArea(window_);
-        QPainter painter(&canvas_->picture());
-        paintModel(painter, QRegion(rect()));
+        const QRegion whole(rect());
+        {
+            QPainter painter(&canvas_->beginPaint(nativeArea(whole)));
+            paintModel(painter, whole);
+        }
+        canvas_->showPainted(nativeArea(whole));
     }
     syncFromModel();
     if (!design.minimizeBox) comeBackWhenMinimizedOnWayland(*this, [this] { return !detached(); });
@@ -196,11 +200,12 @@ void WindowWidget::paintOnScreen(const QRegion& area)
         return;
     }
     ++paints_;
+    const QRegion native = nativeArea(area);
     {
-        QPainter painter(&canvas_->picture());
+        QPainter painter(&canvas_->beginPaint(native));
         paintModel(painter, area);
     }
-    canvas_->show(nativeArea(area));
+    canvas_->showPainted(native);
 }
 
 QPaintEngine* WindowWidget::paintEngine() const { return canvas_ != nullptr ? nullptr : QWidget::paintEngine(); }
