@@ -14,9 +14,14 @@ step, ignoring the pointer) is measured the same way; figures relative to it say
 other modes are measured too, each as far as a Qt Widgets program goes toward what the game is
 asked to do, under the Qt switches the game sets for itself: repainting only two squares a
 step (pointer still), a square that follows the pointer through Qt's mouse events and the
-same read on an X connection of its own (pointer moving), and a whole-window repaint with the
+same read on an X connection of its own, as it comes and at most once a display frame
+(pointer moving), and a whole-window repaint with the
 transfer through the socket and through shared memory (benchmarks). They show what part of a
-goal Qt and the X server leave to the game.
+goal Qt and the X server leave to the game. Under them all, bench/raw_x_client is a plain X
+client (xcb, no toolkit) doing what the battle window asks of the server: the field through
+shared memory each step, a follower shown as two small images, its connection read at most
+once a display frame; the game's CPU is printed over each of them. Whether the game's
+pictures went through shared memory or the socket is said under the still figures.
 
 Groups (--only): pacing (step intervals of the battle, game-over and stage-clear windows),
 still (a battle with the pointer parked), moving (the pointer circling at 125 and 1000
@@ -189,14 +194,18 @@ def measure_battle(figures, scale, server, rate):
     minimal program one after the other, in servers of their own."""
     label = "still" if rate is None else rate
     seconds = Options.seconds
-    # Beside the minimal program, the yardsticks that go as far as Qt goes toward the goals.
-    yardsticks = ("squares",) if rate is None else ("follow", "follow-own")
+    # Beside the minimal program, the yardsticks that go as far as Qt goes toward the goals,
+    # and the plain X client under them all.
+    yardsticks = ("squares", "raw") if rate is None else ("follow", "follow-own", "follow-frame", "raw")
     for who in ("game", "minimal") + yardsticks:
         with Xvfb() as own:
             env = environment(own.display, scale)
             if who == "game":
                 command = [Options.tool("bench", "program_probe"), "still" if rate is None else "moving", str(seconds)]
                 title = BATTLE_TITLE
+            elif who == "raw":
+                command = [Options.tool("bench", "raw_x_client"), "still" if rate is None else "follow", str(seconds)]
+                title = "^minimal$"
             else:
                 command = [Options.tool("bench", "minimal_qt_program"), "still" if who == "minimal" else who, str(seconds)]
                 title = "^minimal$"
@@ -211,6 +220,8 @@ def measure_battle(figures, scale, server, rate):
             figures.add(("cpu-with-server", who, label, scale), cpu + server_cpu)
         if who == "game":
             figures.add(("repaints", label, scale), values.get("repaints-per-second"))
+            if values.get("pictures-through-shared-memory") is not None:
+                figures.add(("pictures-shared", scale), values["pictures-through-shared-memory"])
             if values.get("battle-open") == 0:
                 print(f"  note: the battle ended early in a {label} run at scale {scale}", file=sys.stderr)
 
@@ -295,9 +306,10 @@ def measure_benchmarks(figures, scale, server):
     figures.add(("repaint-image", scale), benchmark_median(repaint, "fullRepaint", offscreen) / 1000)
     figures.add(("repaint-screen", scale),
                 benchmark_median(repaint, "fullRepaintToScreen", environment(server.display, scale)) / 1000)
-    for mode in ("flush", "flush-shared"):
+    for mode in ("flush", "flush-shared", "raw"):
+        program = ["raw_x_client", "flush"] if mode == "raw" else ["minimal_qt_program", mode]
         for _ in range(3):
-            out = subprocess.run(Options.pinned([Options.tool("bench", "minimal_qt_program"), mode]),
+            out = subprocess.run(Options.pinned([Options.tool("bench", program[0]), program[1]]),
                                  env=environment(server.display, scale), capture_output=True, text=True,
                                  timeout=60).stdout
             for line in out.splitlines():
@@ -346,6 +358,14 @@ def report(figures):
         line("  minimal Qt program", v.get(("wake-ups", "minimal", "still", scale)), None, "/s")
         line("  minimal, only two squares repainted a step", v.get(("cpu", "squares", "still", scale)), None, "s/s")
         line("  its wake-ups", v.get(("wake-ups", "squares", "still", scale)), None, "/s")
+        line("  plain X client, the field through shared memory", v.get(("cpu", "raw", "still", scale)), None, "s/s")
+        line("  its wake-ups", v.get(("wake-ups", "raw", "still", scale)), None, "/s")
+        ratio_line("  the game's CPU over the plain X client's", v.get(("cpu", "game", "still", scale)),
+                   v.get(("cpu", "raw", "still", scale)), None)
+        shared = v.get(("pictures-shared", scale))
+        if shared:
+            print(f"  the game's pictures went through {'shared memory' if min(shared) == 1 else 'the socket'}"
+                  f"{'' if min(shared) == max(shared) else ' in some runs only'}")
         line("X server CPU, pointer still", v.get(("server-cpu", "game", "still", scale)), None, "s/s")
         line("  minimal Qt program", v.get(("server-cpu", "minimal", "still", scale)), None, "s/s")
         for rate in RATES:
@@ -357,11 +377,15 @@ def report(figures):
             ratio_line(f"program + X server CPU over the minimal's, {rate} Hz",
                        v.get(("cpu-with-server", "game", rate, scale)),
                        v.get(("cpu-with-server", "minimal", rate, scale)), 0.8)
-            for who, name in (("follow", "through Qt"), ("follow-own", "on its own X connection")):
+            for who, name in (("follow", "through Qt"), ("follow-own", "on its own X connection"),
+                              ("follow-frame", "on its own X connection once a frame"),
+                              ("raw", "as a plain X client once a frame")):
                 line(f"  minimal following the pointer {name}", v.get(("cpu", who, rate, scale)), None, "s/s")
                 ratio_line("    its program + X server CPU over the minimal's",
                            v.get(("cpu-with-server", who, rate, scale)),
                            v.get(("cpu-with-server", "minimal", rate, scale)), None)
+                ratio_line("    the game's CPU over its", v.get(("cpu", "game", rate, scale)), v.get(("cpu", who, rate, scale)),
+                           1.5 if who == "raw" and rate == 125 and scale == 1 else None)
             line(f"wake-ups, pointer at {rate} Hz", v.get(("wake-ups", "game", rate, scale)), None, "/s")
             line(f"  minimal Qt program", v.get(("wake-ups", "minimal", rate, scale)), None, "/s")
             line(f"battle window repaints, pointer at {rate} Hz", v.get(("repaints", rate, scale)), 65, "/s")
@@ -382,6 +406,8 @@ def report(figures):
         line("  minimal Qt program, through the socket as the game", v.get(("repaint-screen", "flush", scale)),
              None, "ms")
         line("  minimal Qt program, through shared memory", v.get(("repaint-screen", "flush-shared", scale)),
+             None, "ms")
+        line("  plain X client, the transfer alone through shared memory", v.get(("repaint-screen", "raw", scale)),
              None, "ms")
     line("one battle step of the rules", v.get(("battle-step",)), 5, "us")
 

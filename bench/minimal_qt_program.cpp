@@ -21,6 +21,9 @@
 //   minimal_qt_program follow-own S the same, the pointer read on an X connection of the
 //                                   program's own on the main thread, past Qt's input path
 //                                   (no buttons or keys then reach Qt in the window)
+//   minimal_qt_program follow-frame S the same, the connection read at most once a display
+//                                   frame while the pointer moves (the first report after a
+//                                   quiet frame at once, the rest at the frame's end)
 //   minimal_qt_program flush        times one repaint of the whole window with its transfer
 //                                   to the X server, until the server has taken it in
 //                                   (median of 201) and prints it
@@ -55,7 +58,7 @@ long long monotonicNanoseconds()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-enum class Mode { Plain, Startup, Still, Squares, Follow, FollowOwn, Flush, FlushShared };
+enum class Mode { Plain, Startup, Still, Squares, Follow, FollowOwn, FollowFrame, Flush, FlushShared };
 
 Mode modeNamed(const std::string& name)
 {
@@ -64,6 +67,7 @@ Mode modeNamed(const std::string& name)
     if (name == "squares") return Mode::Squares;
     if (name == "follow") return Mode::Follow;
     if (name == "follow-own") return Mode::FollowOwn;
+    if (name == "follow-frame") return Mode::FollowFrame;
     if (name == "flush") return Mode::Flush;
     if (name == "flush-shared") return Mode::FlushShared;
     return Mode::Plain;
@@ -71,7 +75,8 @@ Mode modeNamed(const std::string& name)
 
 bool measuredForSeconds(Mode mode)
 {
-    return mode == Mode::Still || mode == Mode::Squares || mode == Mode::Follow || mode == Mode::FollowOwn;
+    return mode == Mode::Still || mode == Mode::Squares || mode == Mode::Follow || mode == Mode::FollowOwn ||
+           mode == Mode::FollowFrame;
 }
 
 // The switches the game sets for itself before Qt starts, each only when the user has not.
@@ -146,16 +151,27 @@ public:
         }
         notifier_ = new QSocketNotifier(xcb_get_file_descriptor(own_), QSocketNotifier::Read, this);
         QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(own_)) {
-                if ((event->response_type & 0x7f) == XCB_MOTION_NOTIFY) {
-                    const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
-                    const qreal ratio = devicePixelRatioF();
-                    pointerMoved(QPoint(static_cast<int>(motion->event_x / ratio), static_cast<int>(motion->event_y / ratio)));
-                }
-                std::free(event);
-            }
+            if (readOwnConnection()) pointerMoved(pointer_);
+            // Once a frame: the socket is not watched again until the follower has been shown.
+            if (mode_ == Mode::FollowFrame && frameTimer_.isActive()) notifier_->setEnabled(false);
         });
         return true;
+    }
+
+    // Takes in what came on the connection; returns whether the pointer moved.
+    bool readOwnConnection()
+    {
+        bool moved = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(own_)) {
+            if ((event->response_type & 0x7f) == XCB_MOTION_NOTIFY) {
+                const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+                const qreal ratio = devicePixelRatioF();
+                pointer_ = QPoint(static_cast<int>(motion->event_x / ratio), static_cast<int>(motion->event_y / ratio));
+                moved = true;
+            }
+            std::free(event);
+        }
+        return moved;
     }
 
 protected:
@@ -202,6 +218,10 @@ private:
 
     void showPointer()
     {
+        if (mode_ == Mode::FollowFrame && notifier_ != nullptr && !notifier_->isEnabled()) {
+            readOwnConnection();  // what came during the frame
+            notifier_->setEnabled(true);
+        }
         sincePointerShown_.start();
         const QRect now(pointer_.x() - 16, pointer_.y() - 20, 33, 41);
         const QRect changed = shown_.isValid() ? shown_.united(now) : now;
@@ -271,7 +291,7 @@ int main(int argc, char** argv)
     QApplication application(qtArgc, argv);
     Field field(mode);
     field.show();
-    if (mode == Mode::FollowOwn && !field.takePointerOnOwnConnection()) {
+    if ((mode == Mode::FollowOwn || mode == Mode::FollowFrame) && !field.takePointerOnOwnConnection()) {
         std::fprintf(stderr, "could not take the pointer on a connection of its own\n");
         return 1;
     }

@@ -125,24 +125,6 @@ private:
     bool seen_ = false;
 };
 
-// Counts the repaints of the battle window's own widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(const Window& window) : window_(window) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            auto* widget = dynamic_cast<qt::WindowWidget*>(watched);
-            if (widget != nullptr && &widget->modelWindow() == &window_) ++paints;
-        }
-        return false;
-    }
-    long paints = 0;
-
-private:
-    const Window& window_;
-};
-
 // Which window's gated timer stepped: the one gated window that is open.
 std::string steppingWindow(const Program& w)
 {
@@ -263,8 +245,11 @@ int main(int argc, char** argv)
         const int seconds = argc > 2 ? std::atoi(argv[2]) : 20;
         const bool moving = mode == "moving";
         toolkit.random().queue(fixedDraws(1 << 20));
-        PaintCounter paints(program.form1);
-        application.installEventFilter(&paints);
+        // The repaints of the battle window's widget (the battle's one widget all along).
+        const auto battlePaints = [&] {
+            const qt::WindowWidget* widget = backend.widgetFor(program.form1);
+            return widget == nullptr ? 0L : widget->paints();
+        };
         Usage begin{};
         long long beginNs = 0;
         long paintsBefore = 0;
@@ -274,7 +259,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             begin = processUsage();
             beginNs = monotonicNanoseconds();
-            paintsBefore = paints.paints;
+            paintsBefore = battlePaints();
         });
         QTimer ending;
         QObject::connect(&ending, &QTimer::timeout, [&] {
@@ -286,7 +271,8 @@ int main(int argc, char** argv)
             std::printf("battle-open %d\n", program.form1.isOpen() ? 1 : 0);
             std::printf("cpu-seconds-per-second %.5f\n", (end.cpuSeconds - begin.cpuSeconds) / elapsed);
             std::printf("wake-ups-per-second %.2f\n", static_cast<double>(end.voluntarySwitches - begin.voluntarySwitches) / elapsed);
-            std::printf("repaints-per-second %.2f\n", static_cast<double>(paints.paints - paintsBefore) / elapsed);
+            std::printf("repaints-per-second %.2f\n", static_cast<double>(battlePaints() - paintsBefore) / elapsed);
+            std::printf("pictures-through-shared-memory %d\n", backend.picturesThroughSharedMemory() ? 1 : 0);
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });
@@ -313,6 +299,7 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
             if (widget->repaintPending()) return;
             free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            backend.waitUntilPicturesShown();
             const QImage full = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
             xcb_get_image_reply_t* shown = xcb_get_image_reply(
                 connection,

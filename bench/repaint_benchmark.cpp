@@ -49,7 +49,7 @@ struct FullField {
             b.dam->move(2000, 3000);
         });
     }
-    QWidget* battleWidget() { return backend.widgetFor(program.form1); }
+    qt::WindowWidget* battleWidget() { return backend.widgetFor(program.form1); }
 };
 
 void fullRepaint(benchmark::State& state)
@@ -77,7 +77,7 @@ void fullRepaintToScreen(benchmark::State& state)
         return;
     }
     FullField field;
-    QWidget* widget = field.battleWidget();
+    qt::WindowWidget* widget = field.battleWidget();
     auto* x11 = field.application.nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 == nullptr ? nullptr : x11->connection();
     if (connection == nullptr) {
@@ -87,12 +87,20 @@ void fullRepaintToScreen(benchmark::State& state)
         return;
     }
     // Waits until the X server has handled every request sent so far.
-    const auto roundTrip = [connection] { free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); };
+    // Pictures through shared memory go on a connection of their own, the rest on Qt's.
+    const auto roundTrip = [&field, connection] {
+        if (field.backend.picturesThroughSharedMemory()) {
+            field.backend.waitUntilPicturesShown();
+        } else {
+            free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        }
+    };
     QCoreApplication::processEvents();
-    widget->repaint();
+    const QRegion whole(widget->rect());
+    widget->paintOnScreen(whole);
     roundTrip();
     for (auto _ : state) {
-        widget->repaint();
+        widget->paintOnScreen(whole);
         roundTrip();
     }
 }

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-kouzan-mouhitsu
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xfonts-base xdotool x11-utils imagemagick openbox wmctrl libxcb1-dev
+  xvfb xauth xfonts-base xdotool x11-utils imagemagick openbox wmctrl libxcb1-dev libxcb-shm0-dev
   icewm
   libxtst-dev libxdamage-dev
   weston qt6-wayland xwayland

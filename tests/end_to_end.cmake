@@ -4,7 +4,7 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(panyon_end_to_end_dir ${CMAKE_CURRENT_BINARY_DIR}/end_to_end)
 file(MAKE_DIRECTORY ${panyon_end_to_end_dir})
-foreach(script title battle pause keys buttons window_manager faults start_up)
+foreach(script title battle pause keys buttons window_manager faults start_up pointer_stream)
   add_test(NAME end_to_end_${script}
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/end_to_end/${script}_test.py
                    --program $<TARGET_FILE:panyongame>

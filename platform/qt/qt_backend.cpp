@@ -54,9 +54,10 @@ QtBackend::QtBackend()
       // The monotonic clock counts from system start, as the game's millisecond clock does.
       clock_(wake_, *this, static_cast<std::uint64_t>(monotonicNanoseconds() / 1000000)),
       destroyedWatch_(std::make_unique<DestroyedWindowWatch>([this](unsigned long window) { windowDestroyed(window); })),
-      motionWatch_(std::make_unique<MotionReportWatch>([this](unsigned long window, const ReportedPointer& place, bool hint) {
-          if (WindowWidget* widget = widgetForNative(window)) widget->motionReported(place, hint);
-      }))
+      pointerReader_(XPointerReader::open([this](unsigned long window, const ReadPointer& pointer) {
+          if (WindowWidget* widget = widgetForNative(window)) widget->pointerRead(pointer);
+      })),
+      pictures_(SharedMemoryPictures::open())
 {
     QApplication::setFont(painter_.fonts.defaultUiFont());
     roomForStepsOfPictures();
@@ -76,6 +77,13 @@ void QtBackend::deliver(Window& window, const Input& input)
         return;
     }
     if (Toolkit* model = toolkit()) model->input(window, input);
+}
+
+std::unique_ptr<SharedMemoryCanvas> QtBackend::canvasFor(QWidget& top) const
+{
+    if (pictures_ == nullptr) return nullptr;
+    const qreal ratio = top.devicePixelRatioF();
+    return SharedMemoryPictures::canvasFor(pictures_, top.winId(), (QSizeF(top.size()) * ratio).toSize(), ratio);
 }
 
 WindowWidget* QtBackend::widgetFor(const Window& window) const

@@ -16,9 +16,10 @@
 #include "platform/paced_clock.h"
 #include "platform/qt/deadline_timer.h"
 #include "platform/qt/draw_list_painter.h"
-#include "platform/qt/pointer_motion.h"
 #include "platform/qt/system_bell.h"
+#include "platform/qt/shared_memory_canvas.h"
 #include "platform/qt/window_manager.h"
+#include "platform/qt/x_pointer_reader.h"
 
 namespace panyon {
 class Toolkit;
@@ -44,6 +45,21 @@ public:
     // end and may say why it stopped before the program goes.
     void holdQuit() { quitHeld_ = true; }
     void releaseQuit();
+    // Takes the mouse of a window onto the program's own X connection; false where the
+    // window takes it through Qt (no X server, or the server refused).
+    bool takePointer(QWidget& top) { return pointerReader_ != nullptr && pointerReader_->take(top); }
+    // The canvas on which a window's pictures go to the server through shared memory, or
+    // nullptr where they go through Qt, by the socket.
+    std::unique_ptr<SharedMemoryCanvas> canvasFor(QWidget& top) const;
+    // Whether the windows' pictures reach the display through shared memory (else by the
+    // socket), as chosen at the start.
+    bool picturesThroughSharedMemory() const { return pictures_ != nullptr; }
+    // Returns once the display has shown every picture the windows sent through shared
+    // memory (those through Qt's connection follow its own requests).
+    void waitUntilPicturesShown()
+    {
+        if (pictures_ != nullptr) pictures_->waitUntilShown();
+    }
     // The widget showing a model window, or nullptr when it is not open.
     WindowWidget* widgetFor(const Window& window) const;
 
@@ -85,7 +101,8 @@ private:
     ClockWake wake_;
     PacedClock clock_;
     std::unique_ptr<DestroyedWindowWatch> destroyedWatch_;
-    std::unique_ptr<MotionReportWatch> motionWatch_;
+    std::unique_ptr<XPointerReader> pointerReader_;
+    std::shared_ptr<SharedMemoryPictures> pictures_;
     SystemBell bell_;
     std::map<const Window*, WindowWidget*> widgets_;
     QMessageBox* openBox_ = nullptr;  // the message box waiting for its answer

@@ -1,5 +1,6 @@
 #include "platform/qt/window_widget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 
 #include "platform/frame_metrics.h"
 #include "platform/pixels.h"
+#include "platform/qt/display_frame.h"
 #include "platform/qt/key_codes.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_manager.h"
@@ -34,11 +36,22 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : backend_(backen
 
     frameTimer_.setSingleShot(true);
     frameTimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&frameTimer_, &QTimer::timeout, this, [this] { frameEnded(); });
-    syncFromModel();
+    QObject::connect(&frameTimer_, &QTimer::timeout, this, [this] { repaintChanged(); });
     askForDesignedFrame(*this, design);
-    motionHints_ = motionHintsAvailable();
-    if (motionHints_) askForMotionHints(*this);
+    pointerOnOwnConnection_ = backend.takePointer(*this);
+    canvas_ = backend.canvasFor(*this);
+    if (canvas_ != nullptr) {
+        setAttribute(Qt::WA_PaintOnScreen);
+        // The whole window, as the model has it, is on the canvas before the window shows.
+        window_.toolkit().takeChangedArea(window_);
+        const QRegion whole(rect());
+        {
+            QPainter painter(&canvas_->beginPaint(nativeArea(whole)));
+            paintModel(painter, whole);
+        }
+        canvas_->showPainted(nativeArea(whole));
+    }
+    syncFromModel();
     if (!design.minimizeBox) comeBackWhenMinimizedOnWayland(*this, [this] { return !detached(); });
 }
 
@@ -93,6 +106,7 @@ std::int16_t buttonsHeld(Qt::MouseButtons buttons)
 void WindowWidget::forwardMouse(QMouseEvent* event, InputKind kind)
 {
     event->accept();
+    if (pointerOnOwnConnection_) return;
     const double x = event->position().x() * kTwipsPerPixel, y = event->position().y() * kTwipsPerPixel;
     const std::int16_t shift = shiftState(event->modifiers());
     switch (kind) {
@@ -111,6 +125,7 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent* event) { forwardMouse(event, I
 void WindowWidget::wheelEvent(QWheelEvent* event)
 {
     event->accept();
+    if (pointerOnOwnConnection_) return;
     // A notch is 120 eighths of a degree and three steps; turned toward the player, the
     // wheel goes on toward the end of a document.
     const double steps = -event->angleDelta().y() / 40.0;
@@ -132,56 +147,23 @@ void WindowWidget::syncFromModel()
     }
 }
 
-qint64 WindowWidget::frameNanoseconds() const
-{
-    // A frame of the screen the window is on, at 30 to 65 frames a second.
-    const qreal rate = screen() != nullptr ? screen()->refreshRate() : 60.0;
-    return static_cast<qint64>(1e9 / std::clamp<qreal>(rate > 0 ? rate : 60.0, 30.0, 65.0));
-}
+qint64 WindowWidget::frameNanoseconds() const { return displayFrameNanoseconds(screen()); }
 
-qint64 WindowWidget::untilFrameEnd(const QElapsedTimer& since) const
+void WindowWidget::pointerRead(const ReadPointer& pointer)
 {
-    if (!since.isValid()) return 0;
-    return std::max<qint64>(0, frameNanoseconds() - since.nsecsElapsed());
-}
-
-void WindowWidget::motionReported(const ReportedPointer& place, bool hint)
-{
-    reported_ = place;
-    if (!hint || !motionHints_ || detached_) return;
-    motionHeldBack_ = true;
-    if (!frameTimer_.isActive()) {
-        const qint64 wait = std::max(untilFrameEnd(sinceAsked_), untilFrameEnd(sinceRepaint_));
-        frameTimer_.start(static_cast<int>((wait + 999999) / 1000000));
-    }
-}
-
-// The end of a display frame: the latest pointer place is asked for when the server holds
-// reports back, and the changes are repainted. When the place is sent back, taking it in
-// repaints (syncFromModel), so that the frame shows it.
-void WindowWidget::frameEnded()
-{
-    if (detached_) return;
-    if (motionHeldBack_ && untilFrameEnd(sinceAsked_) == 0) {
-        motionHeldBack_ = false;
-        sinceAsked_.start();
-        if (reportLatestPointer(*this, reported_)) {
-            // Should the report not come back, the changes are painted all the same.
-            if (repaintPending_) frameTimer_.start(2);
-            return;
-        }
-    }
-    if (repaintPending_) {
-        const qint64 wait = untilFrameEnd(sinceRepaint_);
-        if (wait == 0) {
-            repaintChanged();
-        } else {
-            frameTimer_.start(static_cast<int>((wait + 999999) / 1000000));
-            return;
-        }
-    }
-    if (motionHeldBack_ && !frameTimer_.isActive()) {
-        frameTimer_.start(static_cast<int>((untilFrameEnd(sinceAsked_) + 999999) / 1000000));
+    // While a message box waits for its answer the other windows take no mouse, as Qt
+    // keeps it from windows a modal one blocks.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) return;
+    // A press gives the window the keyboard, as a press does in the toolkit's own path
+    // (a window manager may already have).
+    if (pointer.kind == InputKind::MouseDown && !isActiveWindow()) activateWindow();
+    const qreal ratio = devicePixelRatioF();
+    const double x = pointer.x / ratio * kTwipsPerPixel, y = pointer.y / ratio * kTwipsPerPixel;
+    switch (pointer.kind) {
+    case InputKind::MouseDown: deliver(Input::press(pointer.buttons, x, y, pointer.shift)); break;
+    case InputKind::MouseUp: deliver(Input::release(pointer.buttons, x, y, pointer.shift)); break;
+    case InputKind::Wheel: deliver(Input::wheel(pointer.steps, x, y)); break;
+    default: deliver(Input::move(pointer.buttons, x, y, pointer.shift)); break;
     }
 }
 
@@ -201,27 +183,70 @@ void WindowWidget::repaintChanged()
         QRegion region;
         region.setRects(rects.data(), static_cast<int>(rects.size()));
         sinceRepaint_.start();
-        repaint(region);
+        paintOnScreen(region);
     }
     const QString title = QString::fromStdString(window_.caption());
-    if (windowTitle() != title) setWindowTitle(title);
-    // Held-back motion is still asked for at the end of the frame.
-    if (motionHeldBack_) {
-        const qint64 wait = std::max(untilFrameEnd(sinceAsked_), untilFrameEnd(sinceRepaint_));
-        frameTimer_.start(static_cast<int>((wait + 999999) / 1000000));
-    }
+    if (windowTitle() == title) return;
+    // The pictures go on a connection of their own: the new caption waits until the server
+    // has shown them.
+    if (canvas_ != nullptr) backend_.waitUntilPicturesShown();
+    setWindowTitle(title);
 }
+
+void WindowWidget::paintOnScreen(const QRegion& area)
+{
+    if (canvas_ == nullptr) {
+        repaint(area);
+        return;
+    }
+    ++paints_;
+    const QRegion native = nativeArea(area);
+    {
+        QPainter painter(&canvas_->beginPaint(native));
+        paintModel(painter, area);
+    }
+    canvas_->showPainted(native);
+}
+
+QPaintEngine* WindowWidget::paintEngine() const { return canvas_ != nullptr ? nullptr : QWidget::paintEngine(); }
 
 void WindowWidget::paintEvent(QPaintEvent* event)
 {
     if (detached_) return;
-    std::vector<PixelRect> area;
-    for (const QRect& r : event->region()) area.push_back({r.x(), r.y(), r.width(), r.height()});
+    if (canvas_ == nullptr) {
+        ++paints_;
+        QPainter painter(this);
+        paintModel(painter, event->region());
+    } else if (redirected(nullptr) != nullptr) {
+        // Rendered elsewhere (a grab of the window): painted anew from the model.
+        QPainter painter(this);
+        paintModel(painter, event->region());
+    } else {
+        // The server lost some of the window's pixels (it was covered, or is shown anew).
+        canvas_->show(nativeArea(event->region()));
+    }
+}
+
+void WindowWidget::paintModel(QPainter& painter, const QRegion& area)
+{
+    std::vector<PixelRect> tiles;
+    for (const QRect& r : area) tiles.push_back({r.x(), r.y(), r.width(), r.height()});
     Toolkit& toolkit = window_.toolkit();
     list_.clear();
-    toolkit.draw(window_, tilesOf(area), list_);
-    QPainter painter(this);
+    toolkit.draw(window_, tilesOf(tiles), list_);
+    painter.setClipRegion(area);
     backend_.painter().run(painter, list_, toolkit.textRuns());
+}
+
+QRegion WindowWidget::nativeArea(const QRegion& area) const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1) return area;
+    QRegion native;
+    for (const QRect& r : area) {
+        native += QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+    }
+    return native;
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event)

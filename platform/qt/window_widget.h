@@ -11,7 +11,8 @@
 
 #include "platform/draw_list.h"
 #include "platform/input.h"
-#include "platform/qt/pointer_motion.h"
+#include "platform/qt/shared_memory_canvas.h"
+#include "platform/qt/x_pointer_reader.h"
 #include "platform/window.h"
 
 namespace panyon::qt {
@@ -29,6 +30,10 @@ public:
     void syncFromModel();
     // Whether changes wait for the end of the display frame.
     bool repaintPending() const { return repaintPending_; }
+    // Paints this area of the window (its own coordinates) from the model and shows it.
+    void paintOnScreen(const QRegion& area);
+    // How many times the window has painted what changed or was exposed.
+    long paints() const { return paints_; }
     // Restored if minimized, raised and given the focus.
     void bringToFront();
     // The model window has closed: from now on the widget touches nothing of it.
@@ -36,12 +41,13 @@ public:
     bool detached() const { return detached_; }
     Window& modelWindow() const { return window_; }
 
-    // The X server reported the pointer in this window (pointer_motion.h); after a hint it
-    // holds further reports back until the end of the display frame, when the window asks
-    // for the latest place.
-    void motionReported(const ReportedPointer& place, bool hint);
+    // The mouse of the window as read on the program's own X connection (x_pointer_reader.h),
+    // which then has it instead of Qt.
+    void pointerRead(const ReadPointer& pointer);
 
 protected:
+    // With a canvas the window paints its pictures itself, not through Qt's.
+    QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -55,8 +61,10 @@ private:
     void deliver(const Input& input);
     void forwardMouse(QMouseEvent* event, InputKind kind);
     void repaintChanged();
-    void frameEnded();
-    qint64 untilFrameEnd(const QElapsedTimer& since) const;
+    // Paints what the model has in this area of the window (its own coordinates) with a
+    // painter on the window or on its canvas.
+    void paintModel(QPainter& painter, const QRegion& area);
+    QRegion nativeArea(const QRegion& area) const;
     qint64 frameNanoseconds() const;
 
     QtBackend& backend_;
@@ -66,10 +74,9 @@ private:
     QTimer frameTimer_;
     QElapsedTimer sinceRepaint_;
     bool repaintPending_ = false;
-    bool motionHints_ = false;
-    bool motionHeldBack_ = false;  // a hint came, and the latest place has not been asked for
-    ReportedPointer reported_;      // the pointer as last reported in this window
-    QElapsedTimer sinceAsked_;
+    long paints_ = 0;
+    bool pointerOnOwnConnection_ = false;  // the mouse comes through pointerRead, not Qt
+    std::unique_ptr<SharedMemoryCanvas> canvas_;  // the window's picture, when it goes by shared memory
 };
 
 }  // namespace panyon::qt

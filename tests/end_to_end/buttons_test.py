@@ -42,7 +42,10 @@ class DesktopDriver:
     def client_rects(self):
         rects = {}
         for form, (window_id, _) in self.windows().items():
-            w = Window(self.desktop, window_id)
+            try:
+                w = Window(self.desktop, window_id)
+            except RuntimeError:
+                continue  # closed since it was listed: the window is no longer open
             rects[form] = (w.x, w.y, w.width, w.height)
         return rects
 
