@@ -38,7 +38,7 @@ from page_driver import poll, twips
 
 CHANNEL_TOLERANCE = 48
 LIST_TEXT_TOLERANCE = 0.25
-TEXT, CLIP, UNCLIP, DOTS = 5, 6, 7, 8
+PICTURE, TEXT, CLIP, UNCLIP, DOTS = 3, 5, 6, 7, 8
 
 # Regions compared, in twips of the client area (left, top, width, height); None: all.
 REGIONS = {
@@ -55,6 +55,10 @@ REGIONS = {
 }
 # The lists are compared whole but where the windows move.
 LIST_REGIONS = {number: REGIONS[number] if number in (1, 4) else None for number in REGIONS}
+# The status panel's region holds no picture of its own, but the enemies fall through it
+# under the panel while the page's battle runs and the desktop's grab stands at its start:
+# there the lists are compared without pictures (after the plays below, whole).
+LIST_LEAVE_OUT = {1: (PICTURE,)}
 MISMATCH_SHARE = {1: 0.08, 2: 0.05, 3: 0.10, 4: 0.04, 5: 0.08, 6: 0.04}
 # The designed background colour of each window: where the desktop shows it, the page
 # shows it too, but for BACKGROUND_SHARE of those places at most (the edges of text and of
@@ -82,11 +86,12 @@ def mismatch(desktop, page, regions, scale):
     return wrong / max(counted, 1), differs, boxes
 
 
-def list_differences(desktop, page, regions):
+def list_differences(desktop, page, regions, leave_out=()):
     """Where the page's draw list of a window differs from the desktop's: the commands that
-    lie in the regions (design pixels), focus dots and clips left out."""
+    lie in the regions (design pixels), focus dots, clips and the operations in leave_out
+    left out."""
     def inside(c):
-        if c[0] in (CLIP, UNCLIP, DOTS):
+        if c[0] in (CLIP, UNCLIP, DOTS) + tuple(leave_out):
             return False
         if regions is None:
             return True
@@ -152,7 +157,8 @@ class Looks:
         if self.scale != 1:
             return  # the lists are in design pixels: the same at every scale
         desktop_list = [json.loads(line) for line in open(self.grabs / ("Form%d.list" % number), encoding="utf-8")]
-        wrong, compared = list_differences(desktop_list, browser.draw_list(window["id"]), LIST_REGIONS[number])
+        wrong, compared = list_differences(desktop_list, browser.draw_list(window["id"]), LIST_REGIONS[number],
+                                           LIST_LEAVE_OUT.get(number, ()))
         line = "%s: the page draws it with the desktop's %d commands" % (name, compared)
         self.judge(compared > 0 and not wrong, line, ", but for %r" % wrong[:5])
 
