@@ -8,6 +8,12 @@ if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
   echo "skipped: installing a package needs root and apt"
   exit 77
 fi
+# The package is installed machine-wide: another run of this test on the machine (a second
+# clone's CI) waits until the first has removed it again, and apt waits for its own lock if
+# anything else is installing.
+exec 9>/run/lock/panyongame-package-test.lock
+flock --timeout 500 9 || { echo "another run of this test held the machine's package lock for 500 s"; exit 1; }
+apt_wait=(-o DPkg::Lock::Timeout=300)
 if dpkg-query -W -f='${Status}' panyongame 2>/dev/null | grep -q 'install ok installed'; then
   echo "skipped: a panyongame package is already installed on this machine"
   exit 77
@@ -17,7 +23,7 @@ display_file=$work/display
 cleanup() {
   [ -n "${game:-}" ] && kill "$game" 2>/dev/null || true
   [ -n "${server:-}" ] && kill "$server" 2>/dev/null || true
-  DEBIAN_FRONTEND=noninteractive apt-get remove -y -q panyongame >/dev/null 2>&1 || true
+  DEBIAN_FRONTEND=noninteractive apt-get "${apt_wait[@]}" remove -y -q panyongame >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,7 +38,7 @@ if grep -q '^fonts-' "$work/depends"; then
   echo "the package depends on a font package: $(grep '^fonts-' "$work/depends" | tr '\n' ' ')"
   exit 1
 fi
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
+DEBIAN_FRONTEND=noninteractive apt-get "${apt_wait[@]}" install -y -q "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
 test -x /usr/games/panyongame
 test -s /usr/share/man/man6/panyongame.6.gz
 test -s /usr/share/applications/io.github.panyongame.panyongame.desktop
