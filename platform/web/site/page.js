@@ -1073,25 +1073,29 @@ var panyonPage = (function () {
   // Once the title is drawn: the rest of the fonts, and the service worker that keeps the
   // site for starts without a network (page.offline tells the tests how far it got).
   page.offline = 'none';
+  // Each start asks the host whether the site has changed (the browser asks too, as soon as
+  // the page is opened); a new version is fetched while this one runs, takes over the page
+  // once it is kept whole, and the next start runs it. 'updated': a new version is kept. It
+  // is watched from the first line run, since on a slow machine the browser's own asking may
+  // have kept it before the title is drawn.
+  let newerKept = false;
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller !== null) {
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      newerKept = true;
+      if (page.offline !== 'none' && page.offline !== 'refused') page.offline = 'updated';
+    });
+  }
   function afterTitle() {
     const loading = document.getElementById('loading');
     if (loading) loading.remove();
     loadFonts(LATER_FONTS).catch((error) => panyonFailure.say('load', error));
     if ('serviceWorker' in navigator && window.isSecureContext) {
-      page.offline = 'registering';
-      // Each start asks the host whether the site has changed; a new version is fetched
-      // while this one runs, and the next start runs it.
-      // 'updated': a new version is kept, for the next start.
-      const kept = navigator.serviceWorker.controller !== null;
-      const watch = (next) => {
-        if (next) next.addEventListener('statechange', () => { if (kept && next.state === 'activated') page.offline = 'updated'; });
-      };
+      page.offline = newerKept ? 'updated' : 'registering';
       navigator.serviceWorker.register('service-worker.js').then((registration) => {
-        watch(registration.installing || registration.waiting);
-        registration.addEventListener('updatefound', () => watch(registration.installing));
         registration.update().catch(() => {});
         return navigator.serviceWorker.ready;
-      }).then(() => { if (page.offline === 'registering') page.offline = 'ready'; }, () => { page.offline = 'refused'; });
+      }).then(() => { if (page.offline === 'registering') page.offline = newerKept ? 'updated' : 'ready'; },
+        () => { page.offline = 'refused'; });
     }
   }
 
