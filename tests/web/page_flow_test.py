@@ -122,7 +122,11 @@ class Flow(page_driver.Checks):
     def pause_and_help(self):
         f = self.b.window(PLAY)
         x, y = self.b.at(f, 2800, 5200)
-        ship = page_views.heroine_box(self.picture(f, "before-pause"))
+        # A heroine just hit blinks: she is looked for until a picture shows her.
+        ship = self.seen(f, "before-pause", page_views.heroine_box, "the heroine before the pause")
+        self.check(ship is not None, "the heroine is seen before the pause")
+        if ship is None:
+            return
         self.b.mouse("mousePressed", x, y, "right", 2)
         self.b.mouse("mouseReleased", x, y, "right", 0)
         f = self.b.window(PAUSED)
