@@ -29,6 +29,7 @@
 //                                   (median of 201) and prints it
 //   minimal_qt_program flush-shared the same with the pictures sent through shared memory,
 //                                   Qt's default
+#include "process_clock.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -50,13 +51,6 @@
 #include <vector>
 
 namespace {
-
-long long monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 enum class Mode { Plain, Startup, Still, Squares, Follow, FollowOwn, FollowFrame, Flush, FlushShared };
 
@@ -240,15 +234,6 @@ private:
     xcb_connection_t* own_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
 };
-
-double cpuSeconds(long* voluntarySwitches)
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    *voluntarySwitches = usage.ru_nvcsw;
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // Repaints the whole window 201 times, each time waiting until the X server has handled
 // everything sent, and prints the median in milliseconds.

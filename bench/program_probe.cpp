@@ -30,6 +30,7 @@
 // themselves run exactly as in the game. Its steps are timed, so before each one it makes
 // sure that the window it acts on is open (a slow start or a pause may have kept it shut);
 // when one is not, it says which step could not be taken and stops with status 1.
+#include "process_clock.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -62,13 +63,6 @@
 namespace {
 
 using namespace panyon;
-
-long long monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 long peakRssKilobytes()
 {

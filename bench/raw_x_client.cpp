@@ -11,6 +11,7 @@
 //   raw_x_client follow S   the same, the square following the pointer
 //   raw_x_client flush      times one whole-window transfer through shared memory until
 //                           the server has taken it in (median of 201 after 200) and prints it
+#include "process_clock.h"
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/resource.h>
@@ -27,22 +28,6 @@
 #include <vector>
 
 namespace {
-
-long long monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-double cpuSeconds(long* voluntarySwitches)
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    *voluntarySwitches = usage.ru_nvcsw;
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 constexpr long long kStep = 51000000;
 constexpr long long kFrame = 1000000000 / 60;
