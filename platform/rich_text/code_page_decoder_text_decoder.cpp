@@ -44,7 +44,20 @@ const char* doubleByteLabel(int codePage)
     }
 }
 
-constexpr std::size_t kLongestCharacter = 4;  // gbk reads four-byte sequences of GB 18030
+constexpr std::size_t kLongestCharacter = 2;
+
+// A browser's gbk decoder also reads GB 18030's four-byte sequences (a lead byte, a digit,
+// a lead byte, a digit), which code page 936 does not have: where the bytes may hold one,
+// they are read a character at a time, two bytes at most.
+bool mayHoldFourByteSequence(std::string_view label, std::string_view bytes)
+{
+    if (label != "gbk") return false;
+    for (std::size_t at = 1; at < bytes.size(); ++at) {
+        const auto lead = static_cast<unsigned char>(bytes[at - 1]);
+        if (lead >= 0x81 && lead != 0xFF && bytes[at] >= '0' && bytes[at] <= '9') return true;
+    }
+    return false;
+}
 
 // The text of bytes in a double-byte code page, through the host's decoder; true when some
 // bytes were no character. The whole text at once, and when that fails character by
@@ -59,7 +72,8 @@ bool decodeDoubleByte(std::string_view label, std::string_view bytes, std::strin
         if (written >= 0) out.append(text, 0, static_cast<std::size_t>(written));
         return written >= 0;
     };
-    if (decodePart(0, bytes.size())) return false;
+    if (!mayHoldFourByteSequence(label, bytes) && decodePart(0, bytes.size())) return false;
+    bool invalidBytes = false;
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t longest = std::min(kLongestCharacter, bytes.size() - at);
         std::size_t length = 1;
@@ -68,10 +82,11 @@ bool decodeDoubleByte(std::string_view label, std::string_view bytes, std::strin
             at += length;
         } else {
             panyon::appendUtf8(out, U'\uFFFD');
+            invalidBytes = true;
             ++at;
         }
     }
-    return true;
+    return invalidBytes;
 }
 
 bool decodeSingleByte(const panyon::SingleByteCodePage& table, std::string_view bytes, std::string& out)

@@ -32,6 +32,8 @@ CASES = [
     ("code pages 936, 949 and 950", [],
      r"{\rtf1\ansi\ansicpg936{\fonttbl{\f0\fcharset129 K;}{\f1\fcharset136 B;}}\'c4\'e3\'ba\'c3\'80 "
      r"{\f0 \'c7\'d1\'b1\'db} {\f1 \'a4\'a4\'a4\'e5}\par}"),
+    ("code page 936: what would be four-byte sequences of GB 18030, and a digit after a character", [INVALID],
+     r"{\rtf1\ansi\ansicpg936 a\'81\'30\'81\'30b\'81\'30\'89\'38c\'c4\'e3" "9\\par}"),
     ("a code page neither build converts", [UNSUPPORTED], r"{\rtf1\ansi\ansicpg9999 a\'e9b\par}"),
 ]
 
