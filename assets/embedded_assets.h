@@ -1,6 +1,7 @@
-// The files the program carries inside itself: the nine pictures, the help document, the
-// help document's brush font and, in the desktop program, the two gothic faces
-// (fonts/panyon_pgothic.ttf, fonts/panyon_gothic.ttf). Every backend reads them from here.
+// The files the program carries inside itself: the nine pictures, the help document and, in
+// the desktop program, the help document's brush font and the two gothic faces
+// (fonts/help_brush.ttf, fonts/panyon_pgothic.ttf, fonts/panyon_gothic.ttf). Every backend
+// reads them from here.
 #pragma once
 
 #include <cstdint>

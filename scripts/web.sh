@@ -30,7 +30,7 @@ source scripts/compiler_cache.sh
 emcmake cmake -S . -B build-web -G Ninja "${compiler_launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DPANYON_QT=OFF -DPANYON_BENCHMARKS=OFF \
   -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-web -j "$jobs" --target panyongame panyon_site panyon-replay panyon-battle-step-timing \
-  panyon-shown-text
+  panyon-shown-text panyon-rich-text-reading
 # Beside each file a host sends compressed, its Brotli and gzip copies (Debian's python3
 # has python3-brotli), for hosts that send precompressed files as they are.
 /usr/bin/python3 platform/web/tools/finish_site.py build-web/site --compress

@@ -5,6 +5,10 @@
 add_executable(panyon-shown-text ${CMAKE_CURRENT_LIST_DIR}/web/shown_text.cpp)
 target_link_libraries(panyon-shown-text PRIVATE panyon_replay panyon_rich_text panyon_assets)
 
+# A rich-text document as the reader reads it, beside the WebAssembly build's.
+add_executable(panyon-rich-text-reading ${CMAKE_CURRENT_LIST_DIR}/web/rich_text_reading.cpp)
+target_link_libraries(panyon-rich-text-reading PRIVATE panyon_rich_text)
+
 # The page's fonts hold every character the program shows; fontTools from Debian's
 # python3-fonttools, which only Debian's own interpreter sees (PANYON_DEBIAN_PYTHON).
 add_test(NAME web_fonts_hold_the_shown_text
@@ -44,6 +48,11 @@ if(PANYON_WEB_BUILD_DIR)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/web/same_shown_text.py
                    $<TARGET_FILE:panyon-shown-text> ${panyon_web_build}/panyon-shown-text.js)
   set_tests_properties(web_shown_text_same_as_native PROPERTIES LABELS web)
+  # The same reading of rich text in every code page the reader converts.
+  add_test(NAME web_rich_text_same_as_native
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/web/same_rich_text.py
+                   $<TARGET_FILE:panyon-rich-text-reading> ${panyon_web_build}/panyon-rich-text-reading.js)
+  set_tests_properties(web_rich_text_same_as_native PROPERTIES LABELS web)
 
   # The page in real browsers (Debian's chromium and firefox-esr, headless), one at a time;
   # screenshots are kept in web/<test>/ below this build folder.

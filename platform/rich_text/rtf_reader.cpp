@@ -1,15 +1,13 @@
 #include "platform/rich_text/rtf_reader.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <utility>
 
+#include "platform/rich_text/code_page_decoder.h"
 #include "platform/utf8_encoding.h"
 
 namespace panyon {
@@ -57,82 +55,32 @@ std::optional<int> codePageOfCharset(int charset)
     return std::nullopt;
 }
 
-// Byte text in a code page to UTF-8, through the C library's iconv. One converter per
-// code page, opened when first needed.
+// Byte text in a code page to UTF-8: what the build's converter makes of it, and for a code
+// page it cannot convert the ASCII bytes as they are and U+FFFD for every other byte.
 class Decoder {
 public:
-    Decoder() = default;
-    Decoder(const Decoder&) = delete;
-    Decoder& operator=(const Decoder&) = delete;
-    ~Decoder()
-    {
-        for (const Converter& converter : converters_)
-            if (converter.handle != invalidHandle()) iconv_close(converter.handle);
-    }
-
     struct Result {
         bool invalidBytes = false;
         bool unsupportedCodePage = false;
     };
 
-    // Appends the text of the bytes to out. A byte that starts no character of the code
-    // page becomes U+FFFD and decoding goes on with the next byte.
     Result decode(int codePage, std::string_view bytes, std::string& out)
     {
         Result result;
-        const iconv_t handle = converterFor(codePage);
-        if (handle == invalidHandle()) {
-            result.unsupportedCodePage = true;
-            for (char byte : bytes) {
-                if (static_cast<unsigned char>(byte) < 0x80) out += byte;
-                else appendUtf8(out, kReplacement);
-            }
+        if (const std::optional<bool> invalidBytes = converter_.decode(codePage, bytes, out)) {
+            result.invalidBytes = *invalidBytes;
             return result;
         }
-        iconv(handle, nullptr, nullptr, nullptr, nullptr);
-        std::string input(bytes);
-        char* in = input.data();
-        std::size_t inLeft = input.size();
-        char buffer[256];
-        while (inLeft > 0) {
-            char* outPointer = buffer;
-            std::size_t outLeft = sizeof buffer;
-            const std::size_t converted = iconv(handle, &in, &inLeft, &outPointer, &outLeft);
-            out.append(buffer, static_cast<std::size_t>(outPointer - buffer));
-            if (converted != static_cast<std::size_t>(-1)) continue;
-            if (errno == E2BIG) continue;
-            // EILSEQ (not a character) or EINVAL (a character cut off at the end).
-            result.invalidBytes = true;
-            appendUtf8(out, kReplacement);
-            ++in;
-            --inLeft;
-            iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        result.unsupportedCodePage = true;
+        for (char byte : bytes) {
+            if (static_cast<unsigned char>(byte) < 0x80) out += byte;
+            else appendUtf8(out, kReplacement);
         }
         return result;
     }
 
 private:
-    struct Converter {
-        int codePage;
-        iconv_t handle;
-    };
-
-    static iconv_t invalidHandle() { return reinterpret_cast<iconv_t>(-1); }
-
-    iconv_t converterFor(int codePage)
-    {
-        for (const Converter& converter : converters_)
-            if (converter.codePage == codePage) return converter.handle;
-        const std::string name = "CP" + std::to_string(codePage);
-        iconv_t handle = iconv_open("UTF-8", name.c_str());
-        // Not every C library knows code page 932 by that name: musl (the WebAssembly
-        // build's) knows it only as Shift_JIS, which it reads with the same table.
-        if (handle == invalidHandle() && codePage == 932) handle = iconv_open("UTF-8", "SHIFT_JIS");
-        converters_.push_back({codePage, handle});
-        return converters_.back().handle;
-    }
-
-    std::vector<Converter> converters_;
+    CodePageDecoder converter_;
 };
 
 enum class Destination : std::uint8_t { Body, FontTable, Skipped };

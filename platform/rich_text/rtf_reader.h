@@ -45,7 +45,7 @@ enum class RtfIssue : std::uint8_t {
     UnbalancedGroups,     // a group still open at the end, or text after the document closed
     TruncatedEscape,      // "\'" without two hex digits, or a backslash at the very end
     InvalidBytes,         // bytes that are no text in their code page; shown as U+FFFD
-    UnsupportedCodePage,  // a code page iconv cannot convert; its non-ASCII bytes become U+FFFD
+    UnsupportedCodePage,  // a code page the build cannot convert; its non-ASCII bytes become U+FFFD
 };
 
 struct RichTextDocument {

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <memory>
 #include <span>
-#include <sstream>
 
 #include "assets/embedded_assets.h"
 #include "platform/frame_metrics.h"
@@ -97,8 +96,7 @@ EMSCRIPTEN_KEEPALIVE int panyon_web_play(const char* text, int length, int speed
     tellDesignedExtent(page->program);
     std::vector<ScriptLine> script;
     try {
-        std::istringstream in(std::string(text, static_cast<std::size_t>(length)));
-        script = readScript(in);
+        script = readScript(std::string_view(text, static_cast<std::size_t>(length)));
         ScriptRunner(page->program).checkControls(script);
     } catch (const ScriptError& error) {
         panyon_page_replay_stopped(error.what(), kExitBadScript);

@@ -346,7 +346,7 @@ TEST(ReplayScript, LongControlNamesAreCutInTheToolsMessagesToo)
 }
 
 // LF, CR LF and a lone CR each end a line, also where a chunk of reading ends between a CR
-// and its LF.
+// and its LF; read from a stream and from memory alike.
 TEST(ReplayScript, EveryKindOfLineEndEndsALine)
 {
     struct Case {
@@ -365,9 +365,11 @@ TEST(ReplayScript, EveryKindOfLineEndEndsALine)
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
-        std::vector<std::int64_t> numbers;
+        std::vector<std::int64_t> numbers, inMemory;
         for (const ScriptLine& line : readScript(in)) numbers.push_back(line.number);
+        for (const ScriptLine& line : readScript(std::string_view(c.text))) inMemory.push_back(line.number);
         EXPECT_EQ(numbers, c.numbers) << c.what;
+        EXPECT_EQ(inMemory, c.numbers) << c.what << ", from memory";
     }
 }
 

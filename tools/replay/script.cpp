@@ -283,9 +283,15 @@ std::optional<Command> parseLine(std::string_view line)
                       " (the commands are rand, wait, move, down, up, key, click, close, lost, check)");
 }
 
+namespace {
+
+constexpr std::size_t kChunkBytes = 1 << 16;
+
 // The lines are cut at LF, CR LF and a lone CR. Runs of empty lines, as long as they come, are
-// counted without looking at each one, and the count is 64-bit.
-std::vector<ScriptLine> readScript(std::istream& in)
+// counted without looking at each one, and the count is 64-bit. nextChunk gives the script's
+// bytes a chunk at a time, an empty chunk at its end.
+template <class NextChunk>
+std::vector<ScriptLine> readChunks(NextChunk nextChunk)
 {
     std::vector<ScriptLine> script;
     std::int64_t ended = 0;      // lines ended so far
@@ -321,13 +327,9 @@ std::vector<ScriptLine> readScript(std::istream& in)
         open = false;
     };
 
-    static constexpr std::size_t kChunkBytes = 1 << 16;
-    std::string chunk(kChunkBytes, '\0');
     for (;;) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0) break;
-        const std::string_view text(chunk.data(), got);
+        const std::string_view text = nextChunk();
+        if (text.empty()) break;
         std::size_t at = 0;
         if (afterCr && text[0] == '\n') at = 1;
         afterCr = false;
@@ -359,6 +361,26 @@ std::vector<ScriptLine> readScript(std::istream& in)
     }
     if (open) endLine();
     return script;
+}
+
+}  // namespace
+
+std::vector<ScriptLine> readScript(std::istream& in)
+{
+    std::string chunk(kChunkBytes, '\0');
+    return readChunks([&] {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        return std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    });
+}
+
+std::vector<ScriptLine> readScript(std::string_view text)
+{
+    return readChunks([&] {
+        const std::string_view chunk = text.substr(0, kChunkBytes);
+        text.remove_prefix(chunk.size());
+        return chunk;
+    });
 }
 
 }  // namespace panyon::replay

@@ -106,6 +106,8 @@ inline constexpr std::size_t kLongestScriptBytes = std::size_t{32} << 20;
 
 // Reads a whole script. Throws ScriptError with the line number in its message.
 std::vector<ScriptLine> readScript(std::istream& in);
+// The same for a script held in memory (the page's, which has no streams).
+std::vector<ScriptLine> readScript(std::string_view text);
 
 // A window name, Form1 to Form6, as its number. Throws ScriptError.
 int parseFormName(std::string_view token);

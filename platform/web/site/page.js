@@ -205,6 +205,7 @@ var panyonPage = (function () {
     if (page.windows.has(toldActive)) page.module._panyon_web_activation(toldActive, 0);
     toldActive = page.active;
     if (page.windows.has(toldActive)) page.module._panyon_web_activation(toldActive, 1);
+    noteStep();
   }
 
   function activate(id) {
@@ -288,7 +289,11 @@ var panyonPage = (function () {
     const addBox = (className, title, textContent, onclick) => bar.append(make('button', { className, title, textContent, onclick }));
     if (flags & MINIMIZE_BOX) addBox('minimize', '最小化', '_', () => minimize(id));
     if (flags & CLOSE_BOX) {
-      addBox('close', '閉じる', '×', () => { if (!page.boxUp && !page.ended) page.module._panyon_web_close_request(id); });
+      addBox('close', '閉じる', '×', () => {
+        if (page.boxUp || page.ended) return;
+        page.module._panyon_web_close_request(id);
+        noteStep();
+      });
     }
     titleBarDrag(w, bar);
     w.captionElement = bar.querySelector('.caption');
@@ -364,6 +369,7 @@ var panyonPage = (function () {
       page.module._panyon_web_pointer(w.id, kind, button, held, shiftOf(e), place.x, place.y);
     } finally {
       pointerMoving = false;
+      noteStep();
     }
   }
 
@@ -440,7 +446,10 @@ var panyonPage = (function () {
     if (touch === undefined) return;
     if (touch.role === 'scroll') {
       const at = clientPlace(w, e, 0);
-      if (type === 'move' && at.y !== touch.y) page.module._panyon_web_wheel(w.id, (touch.y - at.y) / SCROLL_STEP, at.x, at.y);
+      if (type === 'move' && at.y !== touch.y) {
+        page.module._panyon_web_wheel(w.id, (touch.y - at.y) / SCROLL_STEP, at.x, at.y);
+        noteStep();
+      }
       touch.y = at.y;
       if (type !== 'move') w.touches.delete(e.pointerId);
       return;
@@ -509,6 +518,7 @@ var panyonPage = (function () {
       const place = clientPlace(w, e, 0);
       const steps = e.deltaMode === 1 ? e.deltaY : e.deltaMode === 2 ? 10 * e.deltaY : e.deltaY / SCROLL_STEP;
       page.module._panyon_web_wheel(w.id, steps, place.x, place.y);
+      noteStep();
     }, { passive: false });
   }
 
@@ -557,6 +567,7 @@ var panyonPage = (function () {
     if (down) ensureAudio();
     page.module.ccall('panyon_web_key', null, ['number', 'string', 'number', 'number'],
       [w.id, e.key, shiftOf(e), down ? 1 : 0]);
+    noteStep();
   }
 
   // --- Painting -----------------------------------------------------------------------------
@@ -814,15 +825,22 @@ var panyonPage = (function () {
     wake = null;
     page.timerEvents++;
     page.module._panyon_web_timer();
+    noteStep();
+  }
+  // Whether the call into the program that has just returned ran a step of the battle, and
+  // when: every call that hands the program its timer or an input notes it. A step runs in
+  // the clock's wake-up, or in an input that comes once the step is due, which meets the
+  // timers due by its moment first: while the pointer moves, many steps run in the
+  // display frame's moves.
+  function noteStep() {
     const tick = page.module._panyon_web_last_tick();
-    if (tick !== page.lastTickSeen) {
-      page.lastTickSeen = tick;
-      page.stepTimes.push(performance.now());
-      page.stepTicks.push(tick);
-      if (page.stepTimes.length > 20000) {
-        page.stepTimes.splice(0, 10000);
-        page.stepTicks.splice(0, 10000);
-      }
+    if (tick === page.lastTickSeen) return;
+    page.lastTickSeen = tick;
+    page.stepTimes.push(performance.now());
+    page.stepTicks.push(tick);
+    if (page.stepTimes.length > 20000) {
+      page.stepTimes.splice(0, 10000);
+      page.stepTicks.splice(0, 10000);
     }
   }
   // While the pointer moves, the browser runs a display frame for it about every 16 ms
