@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pixels.h"
+
 namespace panyon::qt {
 
 namespace {
@@ -166,15 +168,15 @@ SharedMemoryPictures::Image* SharedMemoryCanvas::addImage()
 SharedMemoryPictures::Image& SharedMemoryCanvas::freeImage()
 {
     const auto free = [this]() -> SharedMemoryPictures::Image* {
-        // The latest picture needs nothing brought up to date.
-        if (latest_->withServer == 0) return latest_;
         for (const auto& image : images_) {
             if (image->withServer == 0) return image.get();
         }
         return nullptr;
     };
-    if (SharedMemoryPictures::Image* image = free()) return *image;
-    pictures_.takeCompletions(nullptr);
+    // The latest picture needs nothing brought up to date: unless the server is still
+    // reading it (it has most likely said it is done, a step ago), it is painted again.
+    if (latest_->withServer > 0) pictures_.takeCompletions(nullptr);
+    if (latest_->withServer == 0) return *latest_;
     if (SharedMemoryPictures::Image* image = free()) return *image;
     // The server still reads every image: one more, while there may be.
     if (images_.size() < kMostImages) {
@@ -224,11 +226,17 @@ void SharedMemoryCanvas::send(SharedMemoryPictures::Image& image, const QRegion&
     if (area.isEmpty()) return;
     const auto width = static_cast<std::uint16_t>(size_.width());
     const auto height = static_cast<std::uint16_t>(size_.height());
-    const int rects = area.rectCount();
-    int sent = 0;
-    for (const QRect& r : area) {
+    // The area as few rectangles as it takes (a region cuts it in bands across the window,
+    // many more where things stand side by side), each one request.
+    std::vector<PixelRect> bands;
+    bands.reserve(static_cast<std::size_t>(area.rectCount()));
+    for (const QRect& r : area) bands.push_back({r.x(), r.y(), r.width(), r.height()});
+    const std::vector<PixelRect> tiles = tilesOf(bands);
+    std::size_t sent = 0;
+    for (const PixelRect& tile : tiles) {
+        const QRect r(tile.left, tile.top, tile.width, tile.height);
         // The server says when it has read the image, after the last part of it.
-        const std::uint8_t sayWhenRead = ++sent == rects ? 1 : 0;
+        const std::uint8_t sayWhenRead = ++sent == tiles.size() ? 1 : 0;
         xcb_shm_put_image(pictures_.connection_, static_cast<xcb_window_t>(window_), context_, width, height,
                           static_cast<std::uint16_t>(r.x()), static_cast<std::uint16_t>(r.y()),
                           static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height()),

@@ -233,8 +233,9 @@ void WindowWidget::paintModel(QPainter& painter, const QRegion& area)
     for (const QRect& r : area) tiles.push_back({r.x(), r.y(), r.width(), r.height()});
     Toolkit& toolkit = window_.toolkit();
     list_.clear();
+    // Each rectangle of the list clips what is drawn in it: the painter needs no clip of its
+    // own (a clip of many rectangles would slow every fill and picture down).
     toolkit.draw(window_, tilesOf(tiles), list_);
-    painter.setClipRegion(area);
     backend_.painter().run(painter, list_, toolkit.textRuns());
 }
 
