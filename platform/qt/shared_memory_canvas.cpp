@@ -95,6 +95,7 @@ void SharedMemoryPictures::detach(Image& image)
     // Requests are carried out in order: the server has read every image sent before.
     xcb_shm_detach(connection_, image.segment);
     xcb_flush(connection_);
+    image.painter.reset();  // before the pixels it paints go
     shmdt(image.pixels);
     image = {};
 }
@@ -190,7 +191,7 @@ SharedMemoryPictures::Image& SharedMemoryCanvas::freeImage()
     return *oldest;
 }
 
-QImage& SharedMemoryCanvas::beginPaint(const QRegion& nativeArea)
+QPainter& SharedMemoryCanvas::beginPaint(const QRegion& nativeArea)
 {
     SharedMemoryPictures::Image& image = freeImage();
     // What the image misses of the picture, outside the area about to be painted, comes
@@ -206,11 +207,14 @@ QImage& SharedMemoryCanvas::beginPaint(const QRegion& nativeArea)
     }
     image.stale = QRegion();
     painting_ = &image;
-    return image.picture;
+    if (image.painter == nullptr) image.painter = std::make_unique<QPainter>(&image.picture);
+    image.painter->save();
+    return *image.painter;
 }
 
 void SharedMemoryCanvas::showPainted(const QRegion& nativeArea)
 {
+    painting_->painter->restore();
     for (const auto& image : images_) {
         if (image.get() != painting_) image->stale += nativeArea;
     }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,9 @@ private:
         std::uint32_t segment = 0;  // the server's name for the shared memory
         std::uint8_t* pixels = nullptr;
         QImage picture;       // the pixels, for painting
+        // A painter kept on the picture from its first paint on: beginning one is most of
+        // what a small paint costs.
+        std::unique_ptr<QPainter> painter;
         QRegion stale;        // where the window's picture has changed since this image was painted
         int withServer = 0;   // times sent that the server has not said it has read
     };
@@ -73,9 +77,10 @@ public:
     SharedMemoryCanvas(const SharedMemoryCanvas&) = delete;
     SharedMemoryCanvas& operator=(const SharedMemoryCanvas&) = delete;
 
-    // An image to paint this area of the window in (native pixels; a painter on it paints
-    // in the window's own coordinates): everywhere else it is the window's picture.
-    QImage& beginPaint(const QRegion& nativeArea);
+    // A painter on an image to paint this area of the window in (native pixels; the painter
+    // paints in the window's own coordinates): everywhere else the image is the window's
+    // picture. What the paint changes of the painter's state ends with it.
+    QPainter& beginPaint(const QRegion& nativeArea);
     // The area painted since beginPaint is the window's picture now, and goes to the window.
     void showPainted(const QRegion& nativeArea);
     // Sends these native pixels of the window's picture again (the server lost them).

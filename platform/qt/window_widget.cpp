@@ -45,10 +45,7 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : backend_(backen
         // The whole window, as the model has it, is on the canvas before the window shows.
         window_.toolkit().takeChangedArea(window_);
         const QRegion whole(rect());
-        {
-            QPainter painter(&canvas_->beginPaint(nativeArea(whole)));
-            paintModel(painter, whole);
-        }
+        paintModel(canvas_->beginPaint(nativeArea(whole)), whole);
         canvas_->showPainted(nativeArea(whole));
     }
     syncFromModel();
@@ -140,7 +137,10 @@ void WindowWidget::syncFromModel()
     repaintPending_ = true;
     const qint64 frame = frameNanoseconds();
     const qint64 since = sinceRepaint_.isValid() ? sinceRepaint_.nsecsElapsed() : frame;
-    if (since >= frame) {
+    // The pointer's moves come once a frame too, a little after the last repaint began for
+    // the time the model took over them: what comes within a millisecond of the frame's end
+    // is painted at once rather than woken for again.
+    if (since >= frame - kFrameSlackNanoseconds) {
         repaintChanged();
     } else if (!frameTimer_.isActive()) {
         frameTimer_.start(static_cast<int>((frame - since + 999999) / 1000000));
@@ -201,10 +201,7 @@ void WindowWidget::paintOnScreen(const QRegion& area)
     }
     ++paints_;
     const QRegion native = nativeArea(area);
-    {
-        QPainter painter(&canvas_->beginPaint(native));
-        paintModel(painter, area);
-    }
+    paintModel(canvas_->beginPaint(native), area);
     canvas_->showPainted(native);
 }
 

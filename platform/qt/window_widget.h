@@ -24,7 +24,7 @@ public:
     WindowWidget(QtBackend& backend, Window& window);
 
     // The model window changed: what changed is painted again at once when the window has
-    // not been painted for a display frame, else at the end of that frame, so however fast
+    // not been painted for a display frame (to a millisecond), else at the end of that frame, so however fast
     // the mouse reports, the window repaints at most once a frame and then shows the model
     // as it is by then; its title follows the painting.
     void syncFromModel();
@@ -66,6 +66,7 @@ private:
     void paintModel(QPainter& painter, const QRegion& area);
     QRegion nativeArea(const QRegion& area) const;
     qint64 frameNanoseconds() const;
+    static constexpr qint64 kFrameSlackNanoseconds = 1000000;
 
     QtBackend& backend_;
     Window& window_;
