@@ -212,35 +212,48 @@ QPainter& SharedMemoryCanvas::beginPaint(const QRegion& nativeArea)
     return *image.painter;
 }
 
-void SharedMemoryCanvas::showPainted(const QRegion& nativeArea)
+void SharedMemoryCanvas::showPainted(const QRegion& nativeArea, const std::vector<QRect>& rects)
 {
     painting_->painter->restore();
     for (const auto& image : images_) {
-        if (image.get() != painting_) image->stale += nativeArea;
+        if (image.get() == painting_) continue;
+        // An image left aside while the latest is painted again gathers every paint's area:
+        // past a few rectangles, the box round them stands for them (it is brought up to
+        // date a little more than it needs, once, when it is painted in again).
+        image->stale += nativeArea;
+        if (image->stale.rectCount() > kMostStaleRects) image->stale = image->stale.boundingRect();
     }
     latest_ = painting_;
-    send(*latest_, nativeArea);
+    send(*latest_, rects);
 }
 
-void SharedMemoryCanvas::show(const QRegion& nativeArea) { send(*latest_, nativeArea); }
-
-void SharedMemoryCanvas::send(SharedMemoryPictures::Image& image, const QRegion& nativeArea)
+void SharedMemoryCanvas::show(const QRegion& nativeArea)
 {
-    const QRegion area = nativeArea.intersected(QRect(QPoint(0, 0), size_));
-    if (area.isEmpty()) return;
-    const auto width = static_cast<std::uint16_t>(size_.width());
-    const auto height = static_cast<std::uint16_t>(size_.height());
     // The area as few rectangles as it takes (a region cuts it in bands across the window,
     // many more where things stand side by side), each one request.
     std::vector<PixelRect> bands;
-    bands.reserve(static_cast<std::size_t>(area.rectCount()));
-    for (const QRect& r : area) bands.push_back({r.x(), r.y(), r.width(), r.height()});
-    const std::vector<PixelRect> tiles = tilesOf(bands);
+    bands.reserve(static_cast<std::size_t>(nativeArea.rectCount()));
+    for (const QRect& r : nativeArea) bands.push_back({r.x(), r.y(), r.width(), r.height()});
+    std::vector<QRect> rects;
+    for (const PixelRect& r : tilesOf(bands)) rects.emplace_back(r.left, r.top, r.width, r.height);
+    send(*latest_, rects);
+}
+
+void SharedMemoryCanvas::send(SharedMemoryPictures::Image& image, const std::vector<QRect>& rects)
+{
+    const QRect window(QPoint(0, 0), size_);
+    std::vector<QRect> parts;
+    parts.reserve(rects.size());
+    for (const QRect& r : rects) {
+        if (const QRect part = r.intersected(window); !part.isEmpty()) parts.push_back(part);
+    }
+    if (parts.empty()) return;
+    const auto width = static_cast<std::uint16_t>(size_.width());
+    const auto height = static_cast<std::uint16_t>(size_.height());
     std::size_t sent = 0;
-    for (const PixelRect& tile : tiles) {
-        const QRect r(tile.left, tile.top, tile.width, tile.height);
+    for (const QRect& r : parts) {
         // The server says when it has read the image, after the last part of it.
-        const std::uint8_t sayWhenRead = ++sent == tiles.size() ? 1 : 0;
+        const std::uint8_t sayWhenRead = ++sent == parts.size() ? 1 : 0;
         xcb_shm_put_image(pictures_.connection_, static_cast<xcb_window_t>(window_), context_, width, height,
                           static_cast<std::uint16_t>(r.x()), static_cast<std::uint16_t>(r.y()),
                           static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height()),

@@ -81,8 +81,9 @@ public:
     // paints in the window's own coordinates): everywhere else the image is the window's
     // picture. What the paint changes of the painter's state ends with it.
     QPainter& beginPaint(const QRegion& nativeArea);
-    // The area painted since beginPaint is the window's picture now, and goes to the window.
-    void showPainted(const QRegion& nativeArea);
+    // The area painted since beginPaint is the window's picture now, and goes to the window
+    // as these rectangles (which cover it).
+    void showPainted(const QRegion& nativeArea, const std::vector<QRect>& rects);
     // Sends these native pixels of the window's picture again (the server lost them).
     void show(const QRegion& nativeArea);
 
@@ -93,7 +94,7 @@ private:
     std::shared_ptr<SharedMemoryPictures> holder_;
     SharedMemoryPictures& pictures_;
     unsigned long window_;
-    void send(SharedMemoryPictures::Image& image, const QRegion& nativeArea);
+    void send(SharedMemoryPictures::Image& image, const std::vector<QRect>& rects);
 
     std::uint32_t context_;  // the server's graphics context for the window
     QSize size_;
@@ -106,6 +107,7 @@ private:
     SharedMemoryPictures::Image* addImage();
 
     static constexpr std::size_t kMostImages = 3;
+    static constexpr int kMostStaleRects = 8;
     std::vector<std::unique_ptr<SharedMemoryPictures::Image>> images_;
 };
 

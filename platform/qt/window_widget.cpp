@@ -44,9 +44,7 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : backend_(backen
         setAttribute(Qt::WA_PaintOnScreen);
         // The whole window, as the model has it, is on the canvas before the window shows.
         window_.toolkit().takeChangedArea(window_);
-        const QRegion whole(rect());
-        paintModel(canvas_->beginPaint(nativeArea(whole)), whole);
-        canvas_->showPainted(nativeArea(whole));
+        paintOnCanvas({PixelRect{0, 0, width(), height()}});
     }
     syncFromModel();
     if (!design.minimizeBox) comeBackWhenMinimizedOnWayland(*this, [this] { return !detached(); });
@@ -175,15 +173,10 @@ void WindowWidget::repaintChanged()
     frameTimer_.stop();
     repaintPending_ = false;
     if (detached_) return;
-    const std::vector<PixelRect> bands = bandsOf(window_.toolkit().takeChangedArea(window_));
-    if (!bands.empty()) {
-        std::vector<QRect> rects;
-        rects.reserve(bands.size());
-        for (const PixelRect& r : bands) rects.emplace_back(r.left, r.top, r.width, r.height);
-        QRegion region;
-        region.setRects(rects.data(), static_cast<int>(rects.size()));
+    const std::vector<PixelRect> tiles = window_.toolkit().takeChangedArea(window_);
+    if (!tiles.empty()) {
         sinceRepaint_.start();
-        paintOnScreen(region);
+        paintTiles(tiles);
     }
     const QString title = QString::fromStdString(window_.caption());
     if (windowTitle() == title) return;
@@ -193,16 +186,53 @@ void WindowWidget::repaintChanged()
     setWindowTitle(title);
 }
 
-void WindowWidget::paintOnScreen(const QRegion& area)
+namespace {
+
+// A region's rectangles as the fewest tiles of the toolkit's (pixels.h).
+std::vector<PixelRect> tilesOfRegion(const QRegion& area)
+{
+    std::vector<PixelRect> rects;
+    rects.reserve(static_cast<std::size_t>(area.rectCount()));
+    for (const QRect& r : area) rects.push_back({r.x(), r.y(), r.width(), r.height()});
+    return tilesOf(rects);
+}
+
+QRegion regionOf(const std::vector<PixelRect>& tiles)
+{
+    std::vector<QRect> rects;
+    for (const PixelRect& r : bandsOf(tiles)) rects.emplace_back(r.left, r.top, r.width, r.height);
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
+}
+
+}  // namespace
+
+void WindowWidget::paintOnScreen(const QRegion& area) { paintTiles(tilesOfRegion(area)); }
+
+void WindowWidget::paintTiles(const std::vector<PixelRect>& tiles)
 {
     if (canvas_ == nullptr) {
-        repaint(area);
+        repaint(regionOf(tiles));
         return;
     }
     ++paints_;
-    const QRegion native = nativeArea(area);
-    paintModel(canvas_->beginPaint(native), area);
-    canvas_->showPainted(native);
+    paintOnCanvas(tiles);
+}
+
+void WindowWidget::paintOnCanvas(const std::vector<PixelRect>& tiles)
+{
+    const qreal ratio = devicePixelRatioF();
+    std::vector<QRect> native;
+    native.reserve(tiles.size());
+    for (const PixelRect& r : tiles) {
+        native.push_back(QRectF(r.left * ratio, r.top * ratio, r.width * ratio, r.height * ratio).toAlignedRect());
+    }
+    const QRegion nativeRegion = ratio == 1 ? regionOf(tiles) : nativeArea(regionOf(tiles));
+    drawModel(tiles);
+    QPainter& painter = canvas_->beginPaint(nativeRegion);
+    backend_.painter().run(painter, list_, window_.toolkit().textRuns());
+    canvas_->showPainted(nativeRegion, native);
 }
 
 QPaintEngine* WindowWidget::paintEngine() const { return canvas_ != nullptr ? nullptr : QWidget::paintEngine(); }
@@ -224,16 +254,18 @@ void WindowWidget::paintEvent(QPaintEvent* event)
     }
 }
 
-void WindowWidget::paintModel(QPainter& painter, const QRegion& area)
+void WindowWidget::drawModel(const std::vector<PixelRect>& tiles)
 {
-    std::vector<PixelRect> tiles;
-    for (const QRect& r : area) tiles.push_back({r.x(), r.y(), r.width(), r.height()});
-    Toolkit& toolkit = window_.toolkit();
     list_.clear();
     // Each rectangle of the list clips what is drawn in it: the painter needs no clip of its
     // own (a clip of many rectangles would slow every fill and picture down).
-    toolkit.draw(window_, tilesOf(tiles), list_);
-    backend_.painter().run(painter, list_, toolkit.textRuns());
+    window_.toolkit().draw(window_, tiles, list_);
+}
+
+void WindowWidget::paintModel(QPainter& painter, const QRegion& area)
+{
+    drawModel(tilesOfRegion(area));
+    backend_.painter().run(painter, list_, window_.toolkit().textRuns());
 }
 
 QRegion WindowWidget::nativeArea(const QRegion& area) const

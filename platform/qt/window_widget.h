@@ -61,8 +61,14 @@ private:
     void deliver(const Input& input);
     void forwardMouse(QMouseEvent* event, InputKind kind);
     void repaintChanged();
-    // Paints what the model has in this area of the window (its own coordinates) with a
-    // painter on the window or on its canvas.
+    // Paints these tiles of the window (its own coordinates; none overlaps another) from the
+    // model and shows them.
+    void paintTiles(const std::vector<PixelRect>& tiles);
+    // The same on the canvas.
+    void paintOnCanvas(const std::vector<PixelRect>& tiles);
+    // The toolkit's draw list of the tiles, as the model has them.
+    void drawModel(const std::vector<PixelRect>& tiles);
+    // Paints what the model has in this area of the window with a painter on the window.
     void paintModel(QPainter& painter, const QRegion& area);
     QRegion nativeArea(const QRegion& area) const;
     qint64 frameNanoseconds() const;
