@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pixels.h"
-
 namespace panyon::qt {
 
 namespace {
@@ -229,14 +227,18 @@ void SharedMemoryCanvas::showPainted(const QRegion& nativeArea, const std::vecto
 
 void SharedMemoryCanvas::show(const QRegion& nativeArea)
 {
-    // The area as few rectangles as it takes (a region cuts it in bands across the window,
-    // many more where things stand side by side), each one request.
-    std::vector<PixelRect> bands;
-    bands.reserve(static_cast<std::size_t>(nativeArea.rectCount()));
-    for (const QRect& r : nativeArea) bands.push_back({r.x(), r.y(), r.width(), r.height()});
+    // The area as few rectangles as it takes, each one request.
     std::vector<QRect> rects;
-    for (const PixelRect& r : tilesOf(bands)) rects.emplace_back(r.left, r.top, r.width, r.height);
+    for (const PixelRect& r : tilesOfRegion(nativeArea)) rects.emplace_back(r.left, r.top, r.width, r.height);
     send(*latest_, rects);
+}
+
+std::vector<PixelRect> tilesOfRegion(const QRegion& area)
+{
+    std::vector<PixelRect> rects;
+    rects.reserve(static_cast<std::size_t>(area.rectCount()));
+    for (const QRect& r : area) rects.push_back({r.x(), r.y(), r.width(), r.height()});
+    return tilesOf(rects);
 }
 
 void SharedMemoryCanvas::send(SharedMemoryPictures::Image& image, const std::vector<QRect>& rects)

@@ -188,15 +188,6 @@ void WindowWidget::repaintChanged()
 
 namespace {
 
-// A region's rectangles as the fewest tiles of the toolkit's (pixels.h).
-std::vector<PixelRect> tilesOfRegion(const QRegion& area)
-{
-    std::vector<PixelRect> rects;
-    rects.reserve(static_cast<std::size_t>(area.rectCount()));
-    for (const QRect& r : area) rects.push_back({r.x(), r.y(), r.width(), r.height()});
-    return tilesOf(rects);
-}
-
 QRegion regionOf(const std::vector<PixelRect>& tiles)
 {
     std::vector<QRect> rects;
