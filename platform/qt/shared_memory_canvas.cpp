@@ -93,6 +93,7 @@ void SharedMemoryPictures::detach(Image& image)
     // Requests are carried out in order: the server has read every image sent before.
     xcb_shm_detach(connection_, image.segment);
     xcb_flush(connection_);
+    image.painter.reset();  // before the pixels it paints go
     shmdt(image.pixels);
     image = {};
 }
@@ -166,15 +167,15 @@ SharedMemoryPictures::Image* SharedMemoryCanvas::addImage()
 SharedMemoryPictures::Image& SharedMemoryCanvas::freeImage()
 {
     const auto free = [this]() -> SharedMemoryPictures::Image* {
-        // The latest picture needs nothing brought up to date.
-        if (latest_->withServer == 0) return latest_;
         for (const auto& image : images_) {
             if (image->withServer == 0) return image.get();
         }
         return nullptr;
     };
-    if (SharedMemoryPictures::Image* image = free()) return *image;
-    pictures_.takeCompletions(nullptr);
+    // The latest picture needs nothing brought up to date: unless the server is still
+    // reading it (it has most likely said it is done, a step ago), it is painted again.
+    if (latest_->withServer > 0) pictures_.takeCompletions(nullptr);
+    if (latest_->withServer == 0) return *latest_;
     if (SharedMemoryPictures::Image* image = free()) return *image;
     // The server still reads every image: one more, while there may be.
     if (images_.size() < kMostImages) {
@@ -188,7 +189,7 @@ SharedMemoryPictures::Image& SharedMemoryCanvas::freeImage()
     return *oldest;
 }
 
-QImage& SharedMemoryCanvas::beginPaint(const QRegion& nativeArea)
+QPainter& SharedMemoryCanvas::beginPaint(const QRegion& nativeArea)
 {
     SharedMemoryPictures::Image& image = freeImage();
     // What the image misses of the picture, outside the area about to be painted, comes
@@ -204,31 +205,57 @@ QImage& SharedMemoryCanvas::beginPaint(const QRegion& nativeArea)
     }
     image.stale = QRegion();
     painting_ = &image;
-    return image.picture;
+    if (image.painter == nullptr) image.painter = std::make_unique<QPainter>(&image.picture);
+    image.painter->save();
+    return *image.painter;
 }
 
-void SharedMemoryCanvas::showPainted(const QRegion& nativeArea)
+void SharedMemoryCanvas::showPainted(const QRegion& nativeArea, const std::vector<QRect>& rects)
 {
+    painting_->painter->restore();
     for (const auto& image : images_) {
-        if (image.get() != painting_) image->stale += nativeArea;
+        if (image.get() == painting_) continue;
+        // An image left aside while the latest is painted again gathers every paint's area:
+        // past a few rectangles, the box round them stands for them (it is brought up to
+        // date a little more than it needs, once, when it is painted in again).
+        image->stale += nativeArea;
+        if (image->stale.rectCount() > kMostStaleRects) image->stale = image->stale.boundingRect();
     }
     latest_ = painting_;
-    send(*latest_, nativeArea);
+    send(*latest_, rects);
 }
 
-void SharedMemoryCanvas::show(const QRegion& nativeArea) { send(*latest_, nativeArea); }
-
-void SharedMemoryCanvas::send(SharedMemoryPictures::Image& image, const QRegion& nativeArea)
+void SharedMemoryCanvas::show(const QRegion& nativeArea)
 {
-    const QRegion area = nativeArea.intersected(QRect(QPoint(0, 0), size_));
-    if (area.isEmpty()) return;
+    // The area as few rectangles as it takes, each one request.
+    std::vector<QRect> rects;
+    for (const PixelRect& r : tilesOfRegion(nativeArea)) rects.emplace_back(r.left, r.top, r.width, r.height);
+    send(*latest_, rects);
+}
+
+std::vector<PixelRect> tilesOfRegion(const QRegion& area)
+{
+    std::vector<PixelRect> rects;
+    rects.reserve(static_cast<std::size_t>(area.rectCount()));
+    for (const QRect& r : area) rects.push_back({r.x(), r.y(), r.width(), r.height()});
+    return tilesOf(rects);
+}
+
+void SharedMemoryCanvas::send(SharedMemoryPictures::Image& image, const std::vector<QRect>& rects)
+{
+    const QRect window(QPoint(0, 0), size_);
+    std::vector<QRect> parts;
+    parts.reserve(rects.size());
+    for (const QRect& r : rects) {
+        if (const QRect part = r.intersected(window); !part.isEmpty()) parts.push_back(part);
+    }
+    if (parts.empty()) return;
     const auto width = static_cast<std::uint16_t>(size_.width());
     const auto height = static_cast<std::uint16_t>(size_.height());
-    const int rects = area.rectCount();
-    int sent = 0;
-    for (const QRect& r : area) {
+    std::size_t sent = 0;
+    for (const QRect& r : parts) {
         // The server says when it has read the image, after the last part of it.
-        const std::uint8_t sayWhenRead = ++sent == rects ? 1 : 0;
+        const std::uint8_t sayWhenRead = ++sent == parts.size() ? 1 : 0;
         xcb_shm_put_image(pictures_.connection_, static_cast<xcb_window_t>(window_), context_, width, height,
                           static_cast<std::uint16_t>(r.x()), static_cast<std::uint16_t>(r.y()),
                           static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height()),

@@ -15,10 +15,13 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "platform/pixels.h"
 
 struct xcb_connection_t;
 
@@ -51,6 +54,9 @@ private:
         std::uint32_t segment = 0;  // the server's name for the shared memory
         std::uint8_t* pixels = nullptr;
         QImage picture;       // the pixels, for painting
+        // A painter kept on the picture from its first paint on: beginning one is most of
+        // what a small paint costs.
+        std::unique_ptr<QPainter> painter;
         QRegion stale;        // where the window's picture has changed since this image was painted
         int withServer = 0;   // times sent that the server has not said it has read
     };
@@ -67,17 +73,23 @@ private:
     std::vector<Image*> sent_;  // the images with the server
 };
 
+// A region as the fewest tiles (pixels.h) that make it: a region cuts an area in bands
+// across the window, many more where things stand side by side.
+std::vector<PixelRect> tilesOfRegion(const QRegion& area);
+
 class SharedMemoryCanvas {
 public:
     ~SharedMemoryCanvas();
     SharedMemoryCanvas(const SharedMemoryCanvas&) = delete;
     SharedMemoryCanvas& operator=(const SharedMemoryCanvas&) = delete;
 
-    // An image to paint this area of the window in (native pixels; a painter on it paints
-    // in the window's own coordinates): everywhere else it is the window's picture.
-    QImage& beginPaint(const QRegion& nativeArea);
-    // The area painted since beginPaint is the window's picture now, and goes to the window.
-    void showPainted(const QRegion& nativeArea);
+    // A painter on an image to paint this area of the window in (native pixels; the painter
+    // paints in the window's own coordinates): everywhere else the image is the window's
+    // picture. What the paint changes of the painter's state ends with it.
+    QPainter& beginPaint(const QRegion& nativeArea);
+    // The area painted since beginPaint is the window's picture now, and goes to the window
+    // as these rectangles (which cover it).
+    void showPainted(const QRegion& nativeArea, const std::vector<QRect>& rects);
     // Sends these native pixels of the window's picture again (the server lost them).
     void show(const QRegion& nativeArea);
 
@@ -88,7 +100,7 @@ private:
     std::shared_ptr<SharedMemoryPictures> holder_;
     SharedMemoryPictures& pictures_;
     unsigned long window_;
-    void send(SharedMemoryPictures::Image& image, const QRegion& nativeArea);
+    void send(SharedMemoryPictures::Image& image, const std::vector<QRect>& rects);
 
     std::uint32_t context_;  // the server's graphics context for the window
     QSize size_;
@@ -101,6 +113,7 @@ private:
     SharedMemoryPictures::Image* addImage();
 
     static constexpr std::size_t kMostImages = 3;
+    static constexpr int kMostStaleRects = 8;
     std::vector<std::unique_ptr<SharedMemoryPictures::Image>> images_;
 };
 

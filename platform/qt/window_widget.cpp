@@ -44,12 +44,7 @@ WindowWidget::WindowWidget(QtBackend& backend, Window& window) : backend_(backen
         setAttribute(Qt::WA_PaintOnScreen);
         // The whole window, as the model has it, is on the canvas before the window shows.
         window_.toolkit().takeChangedArea(window_);
-        const QRegion whole(rect());
-        {
-            QPainter painter(&canvas_->beginPaint(nativeArea(whole)));
-            paintModel(painter, whole);
-        }
-        canvas_->showPainted(nativeArea(whole));
+        paintOnCanvas({PixelRect{0, 0, width(), height()}});
     }
     syncFromModel();
     if (!design.minimizeBox) comeBackWhenMinimizedOnWayland(*this, [this] { return !detached(); });
@@ -140,7 +135,10 @@ void WindowWidget::syncFromModel()
     repaintPending_ = true;
     const qint64 frame = frameNanoseconds();
     const qint64 since = sinceRepaint_.isValid() ? sinceRepaint_.nsecsElapsed() : frame;
-    if (since >= frame) {
+    // The pointer's moves come once a frame too, a little after the last repaint began for
+    // the time the model took over them: what comes within a millisecond of the frame's end
+    // is painted at once rather than woken for again.
+    if (since >= frame - kFrameSlackNanoseconds) {
         repaintChanged();
     } else if (!frameTimer_.isActive()) {
         frameTimer_.start(static_cast<int>((frame - since + 999999) / 1000000));
@@ -175,15 +173,10 @@ void WindowWidget::repaintChanged()
     frameTimer_.stop();
     repaintPending_ = false;
     if (detached_) return;
-    const std::vector<PixelRect> bands = bandsOf(window_.toolkit().takeChangedArea(window_));
-    if (!bands.empty()) {
-        std::vector<QRect> rects;
-        rects.reserve(bands.size());
-        for (const PixelRect& r : bands) rects.emplace_back(r.left, r.top, r.width, r.height);
-        QRegion region;
-        region.setRects(rects.data(), static_cast<int>(rects.size()));
+    const std::vector<PixelRect> tiles = window_.toolkit().takeChangedArea(window_);
+    if (!tiles.empty()) {
         sinceRepaint_.start();
-        paintOnScreen(region);
+        paintTiles(tiles);
     }
     const QString title = QString::fromStdString(window_.caption());
     if (windowTitle() == title) return;
@@ -193,19 +186,44 @@ void WindowWidget::repaintChanged()
     setWindowTitle(title);
 }
 
-void WindowWidget::paintOnScreen(const QRegion& area)
+namespace {
+
+QRegion regionOf(const std::vector<PixelRect>& tiles)
+{
+    std::vector<QRect> rects;
+    for (const PixelRect& r : bandsOf(tiles)) rects.emplace_back(r.left, r.top, r.width, r.height);
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
+}
+
+}  // namespace
+
+void WindowWidget::paintOnScreen(const QRegion& area) { paintTiles(tilesOfRegion(area)); }
+
+void WindowWidget::paintTiles(const std::vector<PixelRect>& tiles)
 {
     if (canvas_ == nullptr) {
-        repaint(area);
+        repaint(regionOf(tiles));
         return;
     }
     ++paints_;
-    const QRegion native = nativeArea(area);
-    {
-        QPainter painter(&canvas_->beginPaint(native));
-        paintModel(painter, area);
+    paintOnCanvas(tiles);
+}
+
+void WindowWidget::paintOnCanvas(const std::vector<PixelRect>& tiles)
+{
+    const qreal ratio = devicePixelRatioF();
+    std::vector<QRect> native;
+    native.reserve(tiles.size());
+    for (const PixelRect& r : tiles) {
+        native.push_back(QRectF(r.left * ratio, r.top * ratio, r.width * ratio, r.height * ratio).toAlignedRect());
     }
-    canvas_->showPainted(native);
+    const QRegion nativeRegion = ratio == 1 ? regionOf(tiles) : nativeArea(regionOf(tiles));
+    drawModel(tiles);
+    QPainter& painter = canvas_->beginPaint(nativeRegion);
+    backend_.painter().run(painter, list_, window_.toolkit().textRuns());
+    canvas_->showPainted(nativeRegion, native);
 }
 
 QPaintEngine* WindowWidget::paintEngine() const { return canvas_ != nullptr ? nullptr : QWidget::paintEngine(); }
@@ -227,15 +245,18 @@ void WindowWidget::paintEvent(QPaintEvent* event)
     }
 }
 
+void WindowWidget::drawModel(const std::vector<PixelRect>& tiles)
+{
+    list_.clear();
+    // Each rectangle of the list clips what is drawn in it: the painter needs no clip of its
+    // own (a clip of many rectangles would slow every fill and picture down).
+    window_.toolkit().draw(window_, tiles, list_);
+}
+
 void WindowWidget::paintModel(QPainter& painter, const QRegion& area)
 {
-    std::vector<PixelRect> tiles;
-    for (const QRect& r : area) tiles.push_back({r.x(), r.y(), r.width(), r.height()});
-    Toolkit& toolkit = window_.toolkit();
-    list_.clear();
-    toolkit.draw(window_, tilesOf(tiles), list_);
-    painter.setClipRegion(area);
-    backend_.painter().run(painter, list_, toolkit.textRuns());
+    drawModel(tilesOfRegion(area));
+    backend_.painter().run(painter, list_, window_.toolkit().textRuns());
 }
 
 QRegion WindowWidget::nativeArea(const QRegion& area) const

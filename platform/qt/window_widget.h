@@ -24,7 +24,7 @@ public:
     WindowWidget(QtBackend& backend, Window& window);
 
     // The model window changed: what changed is painted again at once when the window has
-    // not been painted for a display frame, else at the end of that frame, so however fast
+    // not been painted for a display frame (to a millisecond), else at the end of that frame, so however fast
     // the mouse reports, the window repaints at most once a frame and then shows the model
     // as it is by then; its title follows the painting.
     void syncFromModel();
@@ -61,11 +61,18 @@ private:
     void deliver(const Input& input);
     void forwardMouse(QMouseEvent* event, InputKind kind);
     void repaintChanged();
-    // Paints what the model has in this area of the window (its own coordinates) with a
-    // painter on the window or on its canvas.
+    // Paints these tiles of the window (its own coordinates; none overlaps another) from the
+    // model and shows them.
+    void paintTiles(const std::vector<PixelRect>& tiles);
+    // The same on the canvas.
+    void paintOnCanvas(const std::vector<PixelRect>& tiles);
+    // The toolkit's draw list of the tiles, as the model has them.
+    void drawModel(const std::vector<PixelRect>& tiles);
+    // Paints what the model has in this area of the window with a painter on the window.
     void paintModel(QPainter& painter, const QRegion& area);
     QRegion nativeArea(const QRegion& area) const;
     qint64 frameNanoseconds() const;
+    static constexpr qint64 kFrameSlackNanoseconds = 1000000;
 
     QtBackend& backend_;
     Window& window_;
