@@ -51,8 +51,9 @@ SPRITE = (33, 41)
 class Xvfb:
     def __init__(self):
         read_end, write_end = os.pipe()
+        pinned = ["taskset", "-c", Options.server_cpu] if Options.server_cpu else []
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-dpi", "96",
+            pinned + ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-dpi", "96",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -98,6 +99,7 @@ def xdotool(env, *args):
 class Options:
     build = ""
     cpu = ""
+    server_cpu = ""
     seconds = 8
 
     @classmethod
@@ -421,11 +423,14 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=int, default=8)
     parser.add_argument("--cpu", default="", help="CPUs to pin the programs to (taskset -c)")
+    parser.add_argument("--server-cpu", default="",
+                        help="CPUs to pin each X server to (taskset -c); unpinned by default")
     parser.add_argument("--only", nargs="*", choices=GROUPS, default=list(GROUPS))
     parser.add_argument("--scales", nargs="*", type=int, default=list(SCALES))
     args = parser.parse_args()
     Options.build = os.path.abspath(args.build)
     Options.cpu = args.cpu
+    Options.server_cpu = args.server_cpu
     Options.seconds = args.seconds
 
     figures = Figures()
