@@ -36,6 +36,13 @@ FRAMES = """[...panyonPage.windows.values()].map(w => {
           canvas: [w.canvas.width, w.canvas.height], design: [w.clientWidth, w.clientHeight]}; })"""
 
 
+STRIP_STATE = """(() => { const strip = document.getElementById('strip').getBoundingClientRect();
+  const help = document.getElementById('touch-help'), r = help.getBoundingClientRect();
+  return {stripTop: strip.top, stripBottom: strip.bottom, screenBottom: document.getElementById('screen').getBoundingClientRect().bottom,
+          helpCut: help.scrollHeight > help.clientHeight + 1 || help.scrollWidth > help.clientWidth + 1 || r.left < 0 ||
+            r.right > innerWidth + 0.5 || r.width < 100}; })()"""
+
+
 def fits(c, site, shots):
     """At a phone's portrait and landscape sizes and a desktop zoomed to 200 %, the title
     is shrunk to fit, and the battle with the four windows around it lie inside the screen area with their boxes, keep their designed places
@@ -56,7 +63,13 @@ def fits(c, site, shots):
             b.screenshot().save(shots / ("fits-%dx%d@%d.png" % (width, height, ratio)))
             frames = b.evaluate(FRAMES)
             scale = b.evaluate("panyonPage.scale")
-            area = (0, 0, width, height - STRIP)
+            # The strip's touch help is read whole, on lines of its own where the strip's
+            # line leaves it too little room, and the screen area ends where the strip begins.
+            strip = b.evaluate(STRIP_STATE)
+            c.check(not strip["helpCut"] and strip["screenBottom"] == strip["stripTop"] <= height - STRIP
+                    and strip["stripBottom"] == height, "%s: the touch help shows whole above the strip's buttons or "
+                    "beside them, and the screen area ends at the strip: %r" % (name, strip))
+            area = (0, 0, width, strip["stripTop"])
             inside = lambda r: r[0] >= area[0] - 0.01 and r[1] >= area[1] - 0.01 and r[2] <= area[2] + 0.01 \
                 and r[3] <= area[3] + 0.01
             outside = [f["caption"] for f in frames if not inside(f["outer"]) or not all(inside(x) for x in f["boxes"])]

@@ -73,7 +73,28 @@ var panyonPage = (function () {
   page.extent = null;     // what the designed places cover: left, top, right, bottom
   let origin = { x: 0, y: 0 };  // where the design's screen origin lies on the screen area
 
+  // The strip along the bottom keeps its buttons on one line, and beside them the touch help
+  // on one or two; where that leaves the help too little room to be read whole (a phone held
+  // upright), the help (and the note that there is no sound) go on lines of their own above
+  // the buttons, and the screen area ends where the taller strip begins.
+  const STRIP = 28;
+  function fitStrip() {
+    const strip = document.getElementById('strip'), help = document.getElementById('touch-help');
+    const root = document.documentElement.style;
+    strip.classList.remove('stacked');
+    root.setProperty('--strip', STRIP + 'px');
+    const sound = document.getElementById('no-sound');
+    const cut = (e) => e !== null && (e.scrollHeight > e.clientHeight + 1 || e.scrollWidth > e.clientWidth + 1);
+    if (!cut(help) && !cut(sound) && strip.scrollWidth <= strip.clientWidth + 1) return;
+    strip.classList.add('stacked');
+    strip.style.height = 'auto';
+    const height = Math.max(STRIP, Math.ceil(strip.getBoundingClientRect().height));
+    strip.style.height = '';
+    root.setProperty('--strip', height + 'px');
+  }
+
   function fitScreen() {
+    fitStrip();
     const area = screen().getBoundingClientRect();
     const e = page.extent;
     let scale = 1;
@@ -242,6 +263,7 @@ var panyonPage = (function () {
     document.getElementById('minimized').appendChild(button);
     if (hadKeys) button.focus();
     if (page.active === id) activate(topmostShown());
+    relayout();  // the strip may want another line for the button
   }
 
   function restore(id) {
@@ -251,7 +273,7 @@ var panyonPage = (function () {
     w.element.style.display = '';
     if (w.stripButton) w.stripButton.remove();
     w.stripButton = null;
-    keepInside(w);
+    relayout();  // places the window inside the screen area as the strip leaves it
   }
 
   function titleBarDrag(w, bar) {
@@ -907,6 +929,7 @@ var panyonPage = (function () {
     page.silent = why;
     const note = make('div', { id: 'no-sound', textContent: '音が出せません（No sound）', title: why });
     document.getElementById('strip').insertBefore(note, document.getElementById('guide-toggle'));
+    relayout();
   }
 
   function closeAudio() {
@@ -1034,6 +1057,7 @@ var panyonPage = (function () {
   // --- Start --------------------------------------------------------------------------------
   // A new devicePixelRatio (zoom, another screen) or a new size of the screen area: the
   // windows are placed and drawn again at the new scale.
+  page.stripChanged = () => relayout();
   function relayout() {
     page.dpr = window.devicePixelRatio || 1;
     const rescaled = fitScreen();

@@ -234,6 +234,7 @@ var panyonReplays = (function () {
   function play(module, text, speed) {
     replays.playing = { speed };
     document.getElementById('replay-state').textContent = 'リプレイを見ています ×' + speed;
+    panyonPage.stripChanged();
     const bytes = new TextEncoder().encode(text);
     const at = module._malloc(Math.max(1, bytes.length));
     module.HEAPU8.set(bytes, at);
@@ -252,6 +253,7 @@ var panyonReplays = (function () {
   replays.finished = function (status, steps) {
     replays.played = Object.assign(replays.played || { message: '' }, { status, steps, finished: true });
     document.getElementById('replay-state').textContent = status === 0 ? 'リプレイが終わりました' : 'リプレイが止まりました';
+    panyonPage.stripChanged();
   };
 
   function speedOf(text) {
