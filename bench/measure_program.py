@@ -412,6 +412,11 @@ def report(figures):
              None, "ms")
         line("  plain X client, the transfer alone through shared memory", v.get(("repaint-screen", "raw", scale)),
              None, "ms")
+        # Turn by turn, so that what the machine does meanwhile weighs on both alike.
+        ratio_line("  the game's over the minimal's through shared memory", v.get(("repaint-screen", "game", scale)),
+                   v.get(("repaint-screen", "flush-shared", scale)), None)
+        ratio_line("  the game's over the plain X client's", v.get(("repaint-screen", "game", scale)),
+                   v.get(("repaint-screen", "raw", scale)), None)
     line("one battle step of the rules", v.get(("battle-step",)), 5, "us")
 
 
