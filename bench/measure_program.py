@@ -306,11 +306,12 @@ def measure_benchmarks(figures, scale, server):
     repaint = Options.tool("bench", "repaint_benchmark")
     offscreen = {**environment(server.display, scale), "QT_QPA_PLATFORM": "offscreen"}
     figures.add(("repaint-image", scale), benchmark_median(repaint, "fullRepaint", offscreen) / 1000)
-    figures.add(("repaint-screen", scale),
-                benchmark_median(repaint, "fullRepaintToScreen", environment(server.display, scale)) / 1000)
-    for mode in ("flush", "flush-shared", "raw"):
-        program = ["raw_x_client", "flush"] if mode == "raw" else ["minimal_qt_program", mode]
-        for _ in range(3):
+    # The game's full repaint with its transfer and its yardsticks', each timed the same way
+    # (bench/transfer_timing.h), taking turns three times over.
+    programs = {"game": ["repaint_benchmark", "transfer"], "flush": ["minimal_qt_program", "flush"],
+                "flush-shared": ["minimal_qt_program", "flush-shared"], "raw": ["raw_x_client", "flush"]}
+    for _ in range(3):
+        for mode, program in programs.items():
             out = subprocess.run(Options.pinned([Options.tool("bench", program[0]), program[1]]),
                                  env=environment(server.display, scale), capture_output=True, text=True,
                                  timeout=60).stdout
@@ -403,7 +404,7 @@ def report(figures):
              34 if scale == 1 else None, "MiB")
         line("  minimal Qt program", v.get(("peak-rss", "minimal", scale)), None, "MiB")
         line("one full repaint into an image", v.get(("repaint-image", scale)), None, "ms")
-        line("one full repaint with the transfer to the X server", v.get(("repaint-screen", scale)),
+        line("one full repaint with the transfer to the X server", v.get(("repaint-screen", "game", scale)),
              0.5 if scale == 2 else None, "ms")
         line("  minimal Qt program, through the socket as the game", v.get(("repaint-screen", "flush", scale)),
              None, "ms")
@@ -411,6 +412,11 @@ def report(figures):
              None, "ms")
         line("  plain X client, the transfer alone through shared memory", v.get(("repaint-screen", "raw", scale)),
              None, "ms")
+        # Turn by turn, so that what the machine does meanwhile weighs on both alike.
+        ratio_line("  the game's over the minimal's through shared memory", v.get(("repaint-screen", "game", scale)),
+                   v.get(("repaint-screen", "flush-shared", scale)), None)
+        ratio_line("  the game's over the plain X client's", v.get(("repaint-screen", "game", scale)),
+                   v.get(("repaint-screen", "raw", scale)), None)
     line("one battle step of the rules", v.get(("battle-step",)), 5, "us")
 
 

@@ -30,6 +30,7 @@
 //   minimal_qt_program flush-shared the same with the pictures sent through shared memory,
 //                                   Qt's default
 #include "process_clock.h"
+#include "transfer_timing.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -235,8 +236,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-// Repaints the whole window 201 times, each time waiting until the X server has handled
-// everything sent, and prints the median in milliseconds.
+// Times a whole-window repaint, each waiting until the X server has handled everything sent.
 void timeFullRepaints(Field& field)
 {
     xcb_connection_t* connection = qtConnection();
@@ -245,22 +245,11 @@ void timeFullRepaints(Field& field)
         QCoreApplication::exit(1);
         return;
     }
-    const auto roundTrip = [connection] { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); };
     field.stopStepping();
-    for (int i = 0; i < 200; ++i) {  // as warm as the game's repaint benchmark is
+    printFullRepaintWithTransfer([&field, connection] {
         field.repaint();
-        roundTrip();
-    }
-    std::vector<double> milliseconds;
-    for (int i = 0; i < 201; ++i) {
-        const long long begin = monotonicNanoseconds();
-        field.repaint();
-        roundTrip();
-        milliseconds.push_back(static_cast<double>(monotonicNanoseconds() - begin) / 1e6);
-    }
-    std::nth_element(milliseconds.begin(), milliseconds.begin() + 100, milliseconds.end());
-    std::printf("full-repaint-with-transfer-ms %.4f\n", milliseconds[100]);
-    std::fflush(stdout);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    });
     QCoreApplication::exit(0);
 }
 

@@ -20,7 +20,8 @@
 //                           between its steps, compare the battle window as the X server
 //                           shows it with a full repaint of the same moment; print how many
 //                           differed, and end with status 1 if any did (the repaints of
-//                           only what changed must leave the screen as a full one would)
+//                           only what changed must leave the screen as a full one would);
+//                           says whether the pictures went through shared memory
 //   program_probe tour      play through every window of a game in turn (title, battle, game
 //                           over, boss and stage clear at every rank, ending) and print the
 //                           peak RSS; "tour help" opens the help window on the way too, and
@@ -322,7 +323,8 @@ int main(int argc, char** argv)
                             program.form1.tickCount, wrong, full.width(), full.height());
             }
             if (checks == wanted) {
-                std::printf("screen-checks %d\nscreen-differing %d\n", checks, differing);
+                std::printf("screen-checks %d\nscreen-differing %d\npictures-through-shared-memory %d\n", checks,
+                            differing, backend.picturesThroughSharedMemory() ? 1 : 0);
                 std::fflush(stdout);
                 QCoreApplication::exit(differing == 0 ? 0 : 1);
             }

@@ -12,6 +12,7 @@
 //   raw_x_client flush      times one whole-window transfer through shared memory until
 //                           the server has taken it in (median of 201 after 200) and prints it
 #include "process_clock.h"
+#include "transfer_timing.h"
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/resource.h>
@@ -199,19 +200,11 @@ int main(int argc, char** argv)
         client.takeIn();
     }
     if (mode == "flush") {
-        for (int i = 0; i < 200; ++i) {
-            client.showStep(i);
+        int step = 0;
+        printFullRepaintWithTransfer([&] {
+            client.showStep(step++);
             client.waitUntilShown();
-        }
-        std::vector<double> milliseconds;
-        for (int i = 0; i < 201; ++i) {
-            const long long begin = monotonicNanoseconds();
-            client.showStep(i);
-            client.waitUntilShown();
-            milliseconds.push_back(static_cast<double>(monotonicNanoseconds() - begin) / 1e6);
-        }
-        std::nth_element(milliseconds.begin(), milliseconds.begin() + 100, milliseconds.end());
-        std::printf("full-repaint-with-transfer-ms %.4f\n", milliseconds[100]);
+        });
         return 0;
     }
     const bool follow = mode == "follow";

@@ -1,8 +1,9 @@
 // How long one full repaint of the battle window takes, with every sprite on the field:
 // the ship, eight enemies, the boss, fourteen shots and the damage number.
 //   fullRepaint          painting alone, into an image (any platform; offscreen is usual)
-//   fullRepaintToScreen  painting and the transfer to the X server, until the server has
-//                        taken it in (xcb platform only: run it under an X server)
+// and, run as "repaint_benchmark transfer" under an X server (xcb platform), one full repaint
+// with its transfer, until the server has taken it in, timed as the yardsticks time theirs
+// (transfer_timing.h).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +13,10 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include <cstdio>
+#include <cstring>
+
+#include "transfer_timing.h"
 #include "platform/qt/application_look.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_widget.h"
@@ -68,44 +73,45 @@ void fullRepaint(benchmark::State& state)
 }
 BENCHMARK(fullRepaint)->Unit(benchmark::kMicrosecond);
 
-void fullRepaintToScreen(benchmark::State& state)
+// The whole battle window painted from the model and sent, once the server has it.
+int timeFullRepaintsToScreen()
 {
-    if (QGuiApplication::platformName() != "xcb" && qgetenv("QT_QPA_PLATFORM") != "xcb") {
-        state.SkipWithError("needs the xcb platform under an X server");
-        for (auto _ : state) {
-        }
-        return;
-    }
     FullField field;
+    if (QGuiApplication::platformName() != "xcb") {
+        std::fprintf(stderr, "repaint_benchmark transfer: needs the xcb platform under an X server\n");
+        return 2;
+    }
     qt::WindowWidget* widget = field.battleWidget();
     auto* x11 = field.application.nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 == nullptr ? nullptr : x11->connection();
     if (connection == nullptr) {
-        state.SkipWithError("no X connection");
-        for (auto _ : state) {
-        }
-        return;
+        std::fprintf(stderr, "repaint_benchmark transfer: no X connection\n");
+        return 2;
     }
-    // Waits until the X server has handled every request sent so far.
     // Pictures through shared memory go on a connection of their own, the rest on Qt's.
-    const auto roundTrip = [&field, connection] {
-        if (field.backend.picturesThroughSharedMemory()) {
+    const bool shared = field.backend.picturesThroughSharedMemory();
+    QCoreApplication::processEvents();
+    const QRegion whole(widget->rect());
+    printFullRepaintWithTransfer([&] {
+        widget->paintOnScreen(whole);
+        if (shared) {
             field.backend.waitUntilPicturesShown();
         } else {
             free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         }
-    };
-    QCoreApplication::processEvents();
-    const QRegion whole(widget->rect());
-    widget->paintOnScreen(whole);
-    roundTrip();
-    for (auto _ : state) {
-        widget->paintOnScreen(whole);
-        roundTrip();
-    }
+    });
+    std::printf("pictures-through-shared-memory %d\n", shared ? 1 : 0);
+    return 0;
 }
-BENCHMARK(fullRepaintToScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "transfer") == 0) return timeFullRepaintsToScreen();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
