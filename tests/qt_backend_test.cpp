@@ -33,6 +33,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/qt/application_look.h"
 #include "platform/qt/picture_cache.h"
+#include "platform/qt/pixel_regions.h"
 #include "platform/rich_text_view.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_widget.h"
@@ -990,16 +991,7 @@ TEST_F(QtWindows, ScreenFollowsEachChangeOfTheBattleField)
 // --- What is repainted -----------------------------------------------------------------------
 
 // The rectangles the model's changed areas come to, against Qt's own region arithmetic: the
-// backend hands Qt the banded form as a region as it is (QRegion::setRects).
-QRegion regionOf(const std::vector<PixelRect>& rects)
-{
-    std::vector<QRect> banded;
-    for (const PixelRect& r : bandsOf(rects)) banded.emplace_back(r.left, r.top, r.width, r.height);
-    QRegion region;
-    if (!banded.empty()) region.setRects(banded.data(), static_cast<int>(banded.size()));
-    return region;
-}
-
+// backend hands Qt the banded form as a region as it is (regionOf, QRegion::setRects).
 QRegion unionOf(const std::vector<PixelRect>& rects)
 {
     QRegion region;

@@ -5,16 +5,11 @@
 #include <string>
 
 #include "assets/embedded_assets.h"
+#include "platform/qt/pixel_regions.h"
 
 namespace panyon::qt {
 
 QColor toQColor(std::uint32_t rgb) { return QColor(QRgb(rgb)); }
-
-namespace {
-
-QRect rectOf(const PixelRect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
-
-}  // namespace
 
 void DrawListPainter::run(QPainter& painter, const DrawList& list, const TextRuns& runs)
 {

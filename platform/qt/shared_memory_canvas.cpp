@@ -229,16 +229,8 @@ void SharedMemoryCanvas::show(const QRegion& nativeArea)
 {
     // The area as few rectangles as it takes, each one request.
     std::vector<QRect> rects;
-    for (const PixelRect& r : tilesOfRegion(nativeArea)) rects.emplace_back(r.left, r.top, r.width, r.height);
+    for (const PixelRect& r : tilesOfRegion(nativeArea)) rects.push_back(rectOf(r));
     send(*latest_, rects);
-}
-
-std::vector<PixelRect> tilesOfRegion(const QRegion& area)
-{
-    std::vector<PixelRect> rects;
-    rects.reserve(static_cast<std::size_t>(area.rectCount()));
-    for (const QRect& r : area) rects.push_back({r.x(), r.y(), r.width(), r.height()});
-    return tilesOf(rects);
 }
 
 void SharedMemoryCanvas::send(SharedMemoryPictures::Image& image, const std::vector<QRect>& rects)

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/pixels.h"
+#include "platform/qt/pixel_regions.h"
 
 struct xcb_connection_t;
 
@@ -72,10 +72,6 @@ private:
     std::uint8_t completion_;  // the response type of a completion event
     std::vector<Image*> sent_;  // the images with the server
 };
-
-// A region as the fewest tiles (pixels.h) that make it: a region cuts an area in bands
-// across the window, many more where things stand side by side.
-std::vector<PixelRect> tilesOfRegion(const QRegion& area);
 
 class SharedMemoryCanvas {
 public:

@@ -13,6 +13,7 @@
 #include "platform/pixels.h"
 #include "platform/qt/display_frame.h"
 #include "platform/qt/key_codes.h"
+#include "platform/qt/pixel_regions.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/window_manager.h"
 #include "platform/toolkit.h"
@@ -186,19 +187,6 @@ void WindowWidget::repaintChanged()
     setWindowTitle(title);
 }
 
-namespace {
-
-QRegion regionOf(const std::vector<PixelRect>& tiles)
-{
-    std::vector<QRect> rects;
-    for (const PixelRect& r : bandsOf(tiles)) rects.emplace_back(r.left, r.top, r.width, r.height);
-    QRegion region;
-    region.setRects(rects.data(), static_cast<int>(rects.size()));
-    return region;
-}
-
-}  // namespace
-
 void WindowWidget::paintOnScreen(const QRegion& area) { paintTiles(tilesOfRegion(area)); }
 
 void WindowWidget::paintTiles(const std::vector<PixelRect>& tiles)
@@ -216,10 +204,8 @@ void WindowWidget::paintOnCanvas(const std::vector<PixelRect>& tiles)
     const qreal ratio = devicePixelRatioF();
     std::vector<QRect> native;
     native.reserve(tiles.size());
-    for (const PixelRect& r : tiles) {
-        native.push_back(QRectF(r.left * ratio, r.top * ratio, r.width * ratio, r.height * ratio).toAlignedRect());
-    }
-    const QRegion nativeRegion = ratio == 1 ? regionOf(tiles) : nativeArea(regionOf(tiles));
+    for (const PixelRect& r : tiles) native.push_back(nativeRect(rectOf(r), ratio));
+    const QRegion nativeRegion = nativeArea(regionOf(tiles));
     drawModel(tiles);
     QPainter& painter = canvas_->beginPaint(nativeRegion);
     backend_.painter().run(painter, list_, window_.toolkit().textRuns());
@@ -264,9 +250,7 @@ QRegion WindowWidget::nativeArea(const QRegion& area) const
     const qreal ratio = devicePixelRatioF();
     if (ratio == 1) return area;
     QRegion native;
-    for (const QRect& r : area) {
-        native += QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
-    }
+    for (const QRect& r : area) native += nativeRect(r, ratio);
     return native;
 }
 
